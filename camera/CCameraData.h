@@ -1,0 +1,48 @@
+#pragma once
+// The program's one model of the camera: the 72 stored register values, the
+// channel to the camera and the one status code they share.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "camera/RegisterTable.h"
+#include "comm/CCameraComm.h"
+
+class CRegisterValues : public virtual CCommError {
+public:
+    CRegisterValues();
+    ~CRegisterValues() override;
+
+    int32_t GetValue(int index, bool convert = false) const;
+    // 1 when the stored value changed, 0 when it was already equal.
+    int32_t SetValue(int index, int32_t value, bool convert = false);
+    void ResetToDefault(int index);
+
+protected:
+    std::array<int32_t, sltx::reg::kCount> m_values{};
+};
+
+class CCameraData : public CRegisterValues, public CCameraComm {
+public:
+    CCameraData();
+    ~CCameraData() override;
+
+    // Camera traffic, no reports: 1 changed / 0 unchanged / negative failed.
+    int32_t WriteOne(int index, int32_t value);
+    int32_t ReadOne(int index);
+    int32_t WriteAll();   // 0 or negative
+    int32_t ReadAll();    // 1 or negative
+
+    // The same with the user-facing reports through the host UI.
+    int32_t SendRegister(int index, int32_t value);
+    int32_t ReceiveRegister(int index);
+    int32_t SendAll();
+    int32_t ReceiveAll();
+    int32_t OpenPortAndReport(int32_t port, int32_t baud);
+    int32_t OpenCameraLinkAndReport(const std::string& library);
+    void ShowStatusError();
+    void ShowProgress(int index, int stringId);
+};
+
+extern CCameraData g_cameraData;
