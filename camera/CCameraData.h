@@ -2,26 +2,11 @@
 // The program's one model of the camera: the 72 stored register values, the
 // channel to the camera and the one status code they share.
 
-#include <array>
 #include <cstdint>
 #include <string>
 
-#include "camera/RegisterTable.h"
+#include "camera/CRegisterValues.h"
 #include "comm/CCameraComm.h"
-
-class CRegisterValues : public virtual CCommError {
-public:
-    CRegisterValues();
-    ~CRegisterValues() override;
-
-    int32_t GetValue(int index, bool convert = false) const;
-    // 1 when the stored value changed, 0 when it was already equal.
-    int32_t SetValue(int index, int32_t value, bool convert = false);
-    void ResetToDefault(int index);
-
-protected:
-    std::array<int32_t, sltx::reg::kCount> m_values{};
-};
 
 class CCameraData : public CRegisterValues, public CCameraComm {
 public:

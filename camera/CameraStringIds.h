@@ -1,0 +1,12 @@
+#pragma once
+// String ids of the camera layer's texts (res/strings/camera.inc).
+
+namespace sltx::str {
+
+inline constexpr int kUploadingFromCamera = 62000;   // "Uploading %1 data from camera..."
+inline constexpr int kSendingToCamera = 62001;       // "Sending %1 data to camera..."
+inline constexpr int kReady = 62002;                 // "Ready"
+inline constexpr int kFileTypeMismatch = 62100;      // "File type mismatch.\nFile "%1" ... %2 apprication."
+inline constexpr int kUnexpectedFileFormat = 61728;  // "Unexpected file format."
+
+} // namespace sltx::str
