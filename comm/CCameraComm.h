@@ -15,6 +15,7 @@
 
 namespace sltx {
 class SerialDevice;
+struct LineSettings;
 }
 
 // Control bytes of the protocol.
@@ -123,6 +124,15 @@ public:
     int32_t m_nPort = 0;
 
 protected:
+    // Opens and configures a COM device; closes it again when the settings do not take.
+    int32_t OpenLine(const std::string& path, const sltx::LineSettings& settings);
+    // Line-error flags since the last query; hungUp adds the I/O-error flag.
+    uint32_t TakeLineErrorFlags(bool hungUp);
+    void Trace(bool sent, const uint8_t* bytes, size_t count) const;
+    // Reads and drops bytes until a reply's STX; false when the reply time-out
+    // passed or a read failed (the code is stored).
+    bool WaitForReplyStart();
+
     std::unique_ptr<sltx::SerialDevice> m_hPort;
     sltx::ProtocolTimeouts m_protocolTimeouts;
     TraceSink m_trace;

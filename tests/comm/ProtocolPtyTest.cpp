@@ -1,0 +1,225 @@
+// The camera protocol over a real pseudo-terminal against a scripted peer:
+// the exact bytes the program sends, the retries, and the status it ends with.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "comm/CCameraComm.h"
+#include "support/ScriptedPeer.h"
+#include "tests/comm/CommTestTimeouts.h"
+
+namespace {
+
+using sltx::test::ScriptedPeer;
+
+const std::string kEnq = "\x05";
+const std::string kAck = "\x06";
+const std::string kNak = "\x15";
+
+std::string Times(const std::string& bytes, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        out += bytes;
+    }
+    return out;
+}
+
+class ProtocolPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(peer.Failure(), "");
+        comm.SetTimeouts(sltx::test::FastTimeouts());
+        ASSERT_EQ(comm.OpenDevice(peer.SlavePath(), 115200), 0);
+    }
+
+    ScriptedPeer peer;
+    CCameraComm comm;
+};
+
+TEST_F(ProtocolPty, WriteRegisterSendsEnquiryThenTheFrameAndTracesEveryBlock) {
+    const std::string frame = ScriptedPeer::Frame("01FF01080A0000");
+    ASSERT_EQ(frame.substr(frame.size() - 2), "13");
+    peer.Expect(kEnq, kAck).Expect(frame, kAck);
+    peer.Start();
+    std::string traced;
+    comm.SetTrace([&](bool sent, const uint8_t* bytes, size_t count) {
+        traced += (sent ? ">" : "<") + std::string(reinterpret_cast<const char*>(bytes), count);
+    });
+
+    EXPECT_EQ(comm.WriteRegister(0x01, 0xFF, 0x01, 0x08, 0, 0xFF, 10), 0);
+    EXPECT_EQ(peer.Finish(), kEnq + frame);
+    EXPECT_EQ(peer.Failure(), "");
+    EXPECT_EQ(traced, ">" + kEnq + "<" + kAck + ">" + frame + "<" + kAck);
+    EXPECT_EQ(comm.m_nStatus, 0);
+}
+
+TEST_F(ProtocolPty, ReadRegisterDecodesTheReplyAndAcknowledgesIt) {
+    peer.Expect(kEnq, kAck)
+        .Expect(ScriptedPeer::Frame("01FF810A000000"), kAck + ScriptedPeer::Reply("123400"))
+        .Expect(kAck);
+    peer.Start();
+    int32_t value = -1;
+    EXPECT_EQ(comm.ReadRegister(0x01, 0xFF, 0x81, 0x0A, 0, 0x0FFF, &value), 0);
+    EXPECT_EQ(value, 4660);
+    EXPECT_EQ(peer.Finish(), kEnq + ScriptedPeer::Frame("01FF810A000000") + kAck);
+    EXPECT_EQ(peer.Failure(), "");
+}
+
+TEST_F(ProtocolPty, PayloadsUpToTwentyTwoCharactersAreFramed) {
+    const std::string longest(22, 'A');
+    const std::string emptyFrame = ScriptedPeer::Frame("");
+    EXPECT_EQ(emptyFrame, std::string("\x02\x03") + "FA");
+    peer.Expect(kEnq, kAck).Expect(ScriptedPeer::Frame(longest), kAck);
+    peer.Expect(kEnq, kAck).Expect(emptyFrame, kAck);
+    peer.Start();
+    EXPECT_EQ(comm.SendFrame(longest.c_str()), 0);
+    EXPECT_EQ(comm.SendFrame(""), 0);
+    EXPECT_EQ(peer.Finish().size(), 1 + 26 + 1 + 4u);
+    EXPECT_EQ(peer.Failure(), "");
+}
+
+TEST_F(ProtocolPty, TooLongPayloadFailsWithoutSendingAnything) {
+    peer.Start();
+    const std::string tooLong(23, 'A');
+    char reply[8];
+    EXPECT_EQ(comm.SendFrame(tooLong.c_str()), -26);
+    EXPECT_EQ(comm.SendAndReceive(tooLong.c_str(), reply), -26);
+    EXPECT_EQ(comm.m_nStatus, 26);
+    EXPECT_EQ(peer.Finish(), "");
+}
+
+TEST_F(ProtocolPty, EnquiryRefusedFourTimesEndsWithUnexpectedCharacter) {
+    for (int i = 0; i < 4; ++i) {
+        peer.Expect(kEnq, kNak);
+    }
+    peer.Start();
+    EXPECT_EQ(comm.SendFrame("01FF01080A0000"), -20);
+    EXPECT_EQ(peer.Finish(), Times(kEnq, 4));
+    EXPECT_EQ(peer.Failure(), "");
+}
+
+TEST_F(ProtocolPty, RefusedFrameIsRepeatedWithoutANewEnquiry) {
+    const std::string frame = ScriptedPeer::Frame("01FF01080A0000");
+    peer.Expect(kEnq, kAck);
+    for (int i = 0; i < 4; ++i) {
+        peer.Expect(frame, kNak);
+    }
+    peer.Start();
+    EXPECT_EQ(comm.SendFrame("01FF01080A0000"), -20);
+    EXPECT_EQ(peer.Finish(), kEnq + Times(frame, 4));
+    EXPECT_EQ(peer.Failure(), "");
+}
+
+TEST_F(ProtocolPty, FrameAcceptedOnTheThirdTrySucceeds) {
+    const std::string frame = ScriptedPeer::Frame("00FF0100FF0000");
+    peer.Expect(kEnq, kAck).Expect(frame, kNak).Expect(frame, "?").Expect(frame, kAck);
+    peer.Start();
+    EXPECT_EQ(comm.WriteRegister(0x00, 0xFF, 0x01, 0x00, 0, 0xFF, -1), 0);
+    EXPECT_EQ(peer.Finish(), kEnq + Times(frame, 3));
+    EXPECT_EQ(comm.m_nStatus, 20);   // success never clears the stored code
+}
+
+TEST_F(ProtocolPty, CorruptReplyDrawsANakAndTheRepetitionIsAccepted) {
+    const std::string frame = ScriptedPeer::Frame("01FF9000000000");
+    peer.Expect(kEnq, kAck)
+        .Expect(frame, kAck + ScriptedPeer::Reply("341200", 1))
+        .Expect(kNak, ScriptedPeer::Reply("341200"))
+        .Expect(kAck);
+    peer.Start();
+    int32_t value = 0;
+    EXPECT_EQ(comm.ReadRegister(0x01, 0xFF, 0x90, 0x00, 0, 0xFFFF, &value), 0);
+    EXPECT_EQ(value, 4660);
+    EXPECT_EQ(peer.Finish(), kEnq + frame + kNak + kAck);
+    EXPECT_EQ(peer.Failure(), "");
+    EXPECT_EQ(comm.m_nStatus, 25);
+}
+
+TEST_F(ProtocolPty, FourCorruptRepliesEndEachMessageAttempt) {
+    const std::string frame = ScriptedPeer::Frame("01FF9000000000");
+    const std::string bad = ScriptedPeer::Reply("341200", 3);
+    std::string expected;
+    for (int message = 0; message < 4; ++message) {
+        peer.Expect(kEnq, kAck).Expect(frame, kAck + bad);
+        for (int i = 0; i < 3; ++i) {
+            peer.Expect(kNak, bad);
+        }
+        peer.Expect(kNak);
+        expected += kEnq + frame + Times(kNak, 4);
+    }
+    peer.Start();
+    char reply[8] = "unset";
+    EXPECT_EQ(comm.SendAndReceive("01FF9000000000", reply), -25);
+    EXPECT_STREQ(reply, "unset");
+    EXPECT_EQ(peer.Finish(), expected);
+    EXPECT_EQ(peer.Failure(), "");
+}
+
+TEST_F(ProtocolPty, NonHexReplyDataIsAcknowledgedButTheReadFails) {
+    const std::string frame = ScriptedPeer::Frame("01FF810A000000");
+    peer.Expect(kEnq, kAck).Expect(frame, kAck + ScriptedPeer::Reply("12G400")).Expect(kAck);
+    peer.Start();
+    int32_t value = 99;
+    EXPECT_EQ(comm.ReadRegister(0x01, 0xFF, 0x81, 0x0A, 0, 0x0FFF, &value), -24);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(peer.Finish(), kEnq + frame + kAck);
+}
+
+TEST_F(ProtocolPty, BytesBeforeTheReplyStxAreDropped) {
+    const std::string frame = ScriptedPeer::Frame("01FF810A000000");
+    peer.Expect(kEnq, kAck).Expect(frame, kAck + kNak + "noise\x03\x06" + ScriptedPeer::Reply("12FF00")).Expect(kAck);
+    peer.Start();
+    int32_t value = 0;
+    EXPECT_EQ(comm.ReadRegister(0x01, 0xFF, 0x81, 0x0A, 0, 0xFF, &value), 0);
+    EXPECT_EQ(value, 65298);   // a one-byte common register reads the whole reply word
+    EXPECT_EQ(peer.Finish(), kEnq + frame + kAck);
+}
+
+TEST_F(ProtocolPty, SilentCameraTimesOutAfterFourEnquiries) {
+    peer.Start();
+    EXPECT_EQ(comm.SendFrame("01FF01080A0000"), -5);
+    EXPECT_EQ(peer.Finish(), Times(kEnq, 4));
+}
+
+TEST_F(ProtocolPty, CameraThatOnlyAcknowledgesIsAskedFourTimes) {
+    const std::string frame = ScriptedPeer::Frame("01FF01080A0000");
+    for (int i = 0; i < 4; ++i) {
+        peer.Expect(kEnq, kAck).Expect(frame, kAck);
+    }
+    peer.Start();
+    char reply[8];
+    EXPECT_EQ(comm.SendAndReceive("01FF01080A0000", reply), -5);
+    EXPECT_EQ(peer.Finish(), Times(kEnq + frame, 4));
+    EXPECT_EQ(peer.Failure(), "");
+}
+
+TEST_F(ProtocolPty, ShortReplyEndsTheMessageAttemptAfterItsByteTimeOut) {
+    const std::string frame = ScriptedPeer::Frame("01FF810A000000");
+    peer.Expect(kEnq, kAck)
+        .Expect(frame, kAck + ScriptedPeer::Reply("123400").substr(0, 6))
+        .Expect(kEnq, kAck)
+        .Expect(frame, kAck + ScriptedPeer::Reply("123400"))
+        .Expect(kAck);
+    peer.Start();
+    char reply[8];
+    EXPECT_EQ(comm.SendAndReceive("01FF810A000000", reply), 6);
+    EXPECT_STREQ(reply, "123400");
+    EXPECT_EQ(peer.Finish(), kEnq + frame + kEnq + frame + kAck);
+    EXPECT_EQ(peer.Failure(), "");
+}
+
+TEST_F(ProtocolPty, StaleBytesFromAnEarlierExchangeArePurged) {
+    // A late reply of an earlier exchange is already waiting when the next one starts.
+    peer.Say(kAck + ScriptedPeer::Reply("999999"));
+    peer.Expect(kEnq, kAck).Expect(ScriptedPeer::Frame("01FF810A000000"), kAck + ScriptedPeer::Reply("123400"));
+    peer.Expect(kAck);
+    peer.Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    char reply[8];
+    EXPECT_EQ(comm.SendAndReceive("01FF810A000000", reply), 6);
+    EXPECT_STREQ(reply, "123400");
+    EXPECT_EQ(peer.Finish(), "\x05" + ScriptedPeer::Frame("01FF810A000000") + kAck);
+    EXPECT_EQ(peer.Failure(), "");
+}
+
+} // namespace
