@@ -1,10 +1,19 @@
 #include "service/ServiceDialogs.h"
 
-// Placeholder until the service dialogs exist.
+#include "service/CCommandMenuDlg.h"
+#include "service/CDefectsDlg.h"
+#include "service/CManualCommandDlg.h"
+
 namespace sltx {
 
-void RunManualCommandDlg(CSLQ90Doc*, QWidget*) {}
-QDialog* CreateCommandMenuDlg(CSLQ90Doc*, QWidget*) { return nullptr; }
-QDialog* CreateDefectsDlg(CSLQ90Doc*, QWidget*) { return nullptr; }
+void RunManualCommandDlg(CSLQ90Doc* /*doc*/, QWidget* owner) {
+    // Modal; the document reads every register back once it has returned.
+    CManualCommandDlg dialog(owner);
+    dialog.exec();
+}
+
+QDialog* CreateCommandMenuDlg(CSLQ90Doc* /*doc*/, QWidget* owner) { return new CCommandMenuDlg(owner); }
+
+QDialog* CreateDefectsDlg(CSLQ90Doc* doc, QWidget* owner) { return new CDefectsDlg(doc, owner); }
 
 } // namespace sltx

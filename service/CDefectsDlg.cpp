@@ -1,0 +1,194 @@
+#include "service/CDefectsDlg.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "app/CSLQ90Doc.h"
+#include "app/DialogBuilder.h"
+#include "camera/CCameraData.h"
+#include "camera/RegisterIndex.h"
+#include "platform/HostUi.h"
+#include "res/DefectsLayout.h"
+#include "res/StringTable.h"
+#include "service/DefectDetection.h"
+#include "service/DefectList.h"
+#include "service/ThresholdScroll.h"
+
+namespace id = sltx::idc::defects;
+namespace defects = sltx::defects;
+using defects::ScrollAction;
+
+namespace {
+
+constexpr int kCorrectionOff = 0;
+constexpr int kCorrectionOn = 1;
+
+QString Latin1(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+ScrollAction ActionOf(int sliderAction) {
+    switch (sliderAction) {
+    case QAbstractSlider::SliderSingleStepSub: return ScrollAction::LineLeft;
+    case QAbstractSlider::SliderSingleStepAdd: return ScrollAction::LineRight;
+    case QAbstractSlider::SliderPageStepSub: return ScrollAction::PageLeft;
+    case QAbstractSlider::SliderPageStepAdd: return ScrollAction::PageRight;
+    case QAbstractSlider::SliderMove: return ScrollAction::ThumbTrack;
+    default: return ScrollAction::Other;
+    }
+}
+
+// The list field shows one defect a line; the list text ends its lines with
+// CR LF, which a plain-text field would show as stray characters.
+QString ListForDisplay(const std::string& list) {
+    QString text = Latin1(list);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+void ShowPlainMessage(int stringId) {
+    sltx::GetHostUi().MessageBox(std::string(sltx::LoadString(stringId)), {}, sltx::MsgIcon::None,
+                                 sltx::MsgButtons::Ok);
+}
+
+} // namespace
+
+CDefectsDlg::CDefectsDlg(CSLQ90Doc* doc, QWidget* parent) : QDialog(parent), m_pDoc(doc) {
+    sltx::ui::BuildDialog(this, sltx::kDefectsLayout);
+    m_pHighBar = sltx::ui::FindControl<QScrollBar>(this, id::kHighBar);
+    m_pLowBar = sltx::ui::FindControl<QScrollBar>(this, id::kLowBar);
+    m_pHighText = sltx::ui::FindControl<QLabel>(this, id::kHighText);
+    m_pLowText = sltx::ui::FindControl<QLabel>(this, id::kLowText);
+    m_pList = sltx::ui::FindControl<QPlainTextEdit>(this, id::kList);
+    m_pCorrectionGroup = sltx::ui::FindControl<QAbstractButton>(this, id::kCorrectionOff)->group();
+
+    m_pollTimer.setObjectName(QString::number(defects::kPollTimerId));
+    m_pollTimer.setInterval(defects::kPollIntervalMs);
+    m_pollTimer.setSingleShot(false);
+    connect(&m_pollTimer, &QTimer::timeout, this, &CDefectsDlg::OnPollTimer);
+
+    struct Threshold {
+        QScrollBar* bar;
+        QLabel* text;
+        int index;
+    };
+    for (const Threshold& t : {Threshold{m_pHighBar, m_pHighText, sltx::reg::kWhiteSpotThreshold},
+                               Threshold{m_pLowBar, m_pLowText, sltx::reg::kWhiteSpotThreshold2}}) {
+        t.bar->setRange(defects::kThresholdMin, defects::kThresholdMax);
+        t.bar->setSingleStep(defects::kLineStep);
+        t.bar->setPageStep(defects::kPageStep);
+        connect(t.bar, &QScrollBar::actionTriggered, this,
+                [this, t](int action) { OnThresholdAction(t.bar, t.text, t.index, action); });
+        // With tracking on no action arrives on release: the release writes here.
+        connect(t.bar, &QScrollBar::sliderReleased, this,
+                [this, t] { OnThresholdReleased(t.bar, t.text, t.index); });
+    }
+
+    connect(sltx::ui::FindControl<QPushButton>(this, id::kDetect), &QPushButton::clicked, this,
+            &CDefectsDlg::OnDetect);
+    connect(sltx::ui::FindControl<QPushButton>(this, id::kRead), &QPushButton::clicked, this,
+            &CDefectsDlg::ListDefects);
+    connect(m_pCorrectionGroup, &QButtonGroup::idClicked, this, &CDefectsDlg::OnCorrectionClicked);
+    connect(sltx::ui::FindControl<QPushButton>(this, id::kClose), &QPushButton::clicked, this, &QDialog::accept);
+
+    // Opening: HIGH is read fresh, LOW shown as stored, the switch read fresh.
+    m_pDoc->ReceiveRegister(sltx::reg::kWhiteSpotThreshold);
+    const int high = m_pDoc->GetValue(sltx::reg::kWhiteSpotThreshold);
+    m_pHighBar->setValue(high);
+    m_pHighText->setText(Latin1(defects::ThresholdTextAtOpening(high)));
+    const int low = m_pDoc->GetValue(sltx::reg::kWhiteSpotThreshold2);
+    m_pLowBar->setValue(low);
+    m_pLowText->setText(Latin1(defects::ThresholdTextAtOpening(low)));
+    m_pDoc->ReceiveRegister(sltx::reg::kWhiteSpotCorrection);
+    ShowCorrection(m_pDoc->GetValue(sltx::reg::kWhiteSpotCorrection));
+}
+
+CDefectsDlg::~CDefectsDlg() { m_pollTimer.stop(); }
+
+void CDefectsDlg::ShowCorrection(int value) {
+    if (value == kCorrectionOff || value == kCorrectionOn) {
+        m_pCorrectionGroup->button(value == kCorrectionOn ? id::kCorrectionOn : id::kCorrectionOff)->setChecked(true);
+        return;
+    }
+    // Neither choice for a value the switch does not know.
+    m_pCorrectionGroup->setExclusive(false);
+    for (QAbstractButton* b : m_pCorrectionGroup->buttons()) b->setChecked(false);
+    m_pCorrectionGroup->setExclusive(true);
+}
+
+void CDefectsDlg::OnCorrectionClicked(int buttonId) {
+    m_pDoc->SendRegister(sltx::reg::kWhiteSpotCorrection, buttonId == id::kCorrectionOn ? kCorrectionOn : kCorrectionOff);
+}
+
+void CDefectsDlg::OnThresholdAction(QScrollBar* bar, QLabel* text, int index, int action) {
+    // value() is still the current position; sliderPosition() is the one the
+    // bar proposes.
+    const int current = bar->value();
+    const auto target =
+        defects::ThresholdScrollTarget(ActionOf(action), current, bar->minimum(), bar->maximum(), bar->sliderPosition());
+    if (!target) {
+        bar->setSliderPosition(current);
+        return;
+    }
+    WriteThreshold(bar, text, index, *target);
+}
+
+void CDefectsDlg::OnThresholdReleased(QScrollBar* bar, QLabel* text, int index) {
+    const auto target = defects::ThresholdScrollTarget(ScrollAction::ThumbPosition, bar->value(), bar->minimum(),
+                                                       bar->maximum(), bar->sliderPosition());
+    if (target) WriteThreshold(bar, text, index, *target);
+}
+
+void CDefectsDlg::WriteThreshold(QScrollBar* bar, QLabel* text, int index, int position) {
+    const int old = bar->value();
+    if (m_pDoc->SendRegister(index, position) < 0) {
+        bar->setSliderPosition(old);
+        return;
+    }
+    bar->setSliderPosition(position);
+    text->setText(Latin1(defects::ThresholdTextAfterScroll(m_pDoc->GetValue(index))));
+}
+
+void CDefectsDlg::OnDetect() {
+    // Polling starts only for a detection the camera was told to run;
+    // otherwise a stale stored status would be taken for its result.
+    if (m_pDoc->SendRegister(sltx::reg::kWhiteSpotDetect, defects::kDetectStart) < 0) return;
+    m_pollTimer.start();
+}
+
+void CDefectsDlg::OnPollTimer() {
+    // A report shown during a tick runs a nested event loop: no second read
+    // and no second report may start behind it.
+    if (m_bInTick) return;
+    m_bInTick = true;
+    m_pollTimer.stop();
+    const QPointer<CDefectsDlg> self(this);
+    const int read = m_pDoc->ReceiveRegister(sltx::reg::kWhiteSpotDetect);
+    if (!self) return;
+    m_bInTick = false;
+    if (read < 0) {
+        // The failure has been reported; the next tick reads again.
+        m_pollTimer.start();
+        return;
+    }
+    const defects::DetectOutcome outcome = defects::ClassifyDetectStatus(m_pDoc->GetValue(sltx::reg::kWhiteSpotDetect));
+    if (outcome == defects::DetectOutcome::Running) {
+        m_pollTimer.start();
+        return;
+    }
+    m_bInTick = true;
+    ShowPlainMessage(defects::DetectMessageId(outcome));
+    if (!self) return;
+    m_bInTick = false;
+    if (outcome == defects::DetectOutcome::Finished) ListDefects();
+}
+
+void CDefectsDlg::ListDefects() {
+    const defects::DefectTable table = defects::ReadDefectTable(g_cameraData);
+    m_pList->setPlainText(ListForDisplay(defects::FormatDefectList(table)));
+    if (!table.complete()) g_cameraData.ShowStatusError();
+}
