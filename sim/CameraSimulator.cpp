@@ -96,6 +96,7 @@ void CameraSimulator::Reset() {
     m_frame.clear();
     m_checksumDigits.clear();
     m_replyData.clear();
+    m_enqAccepted = false;
     m_payloadLog.clear();
     m_stats = {};
     m_framesAnswered = 0;
@@ -251,12 +252,14 @@ void CameraSimulator::ProcessIdleByte(uint8_t byte, std::vector<uint8_t>& out) {
     }
     if (byte == ctl::kEnq) {
         ++m_stats.enquiries;
-        out.push_back(m_options.nakEnq ? ctl::kNak : ctl::kAck);
-    } else if (byte == ctl::kStx) {
+        m_enqAccepted = !m_options.nakEnq;
+        out.push_back(m_enqAccepted ? ctl::kAck : ctl::kNak);
+    } else if (byte == ctl::kStx && m_enqAccepted) {
         m_frame.clear();
         m_state = State::Payload;
     }
-    // Anything else between exchanges (a late ACK, line noise) is ignored.
+    // Anything else between exchanges (a late ACK, line noise, a frame that no
+    // acknowledged ENQ announced) is ignored.
 }
 
 void CameraSimulator::FinishFrame(std::vector<uint8_t>& out) {
@@ -281,6 +284,7 @@ void CameraSimulator::FinishFrame(std::vector<uint8_t>& out) {
         return;
     }
     out.push_back(ctl::kAck);
+    m_enqAccepted = false;   // the next message starts with its own ENQ
     if (hasReply) {
         m_replyData = replyData;
         m_state = State::AwaitReplyAck;

@@ -109,6 +109,7 @@ private:
     int m_detectPollsLeft = 0;
 
     State m_state = State::Idle;
+    bool m_enqAccepted = false;   // an ENQ was acknowledged; frames may follow until one is
     std::string m_frame;          // payload characters of the frame being received
     std::string m_checksumDigits;
     std::string m_replyData;      // six data characters of the reply awaiting ACK
