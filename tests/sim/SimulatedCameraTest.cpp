@@ -3,6 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "PtyClient.h"
 #include "comm/CCameraComm.h"
 #include "support/SimulatedCamera.h"
@@ -43,6 +52,263 @@ TEST(SimulatedCamera, StopsCleanlyWithAClientStillAttached) {
     ASSERT_TRUE(client.Write(std::string(1, static_cast<char>(ctl::kEnq))));
     camera.reset();   // joins the serving thread
     SUCCEED();
+}
+
+TEST(SimulatedCamera, PacesRepliesAtTheChosenBaudRate) {
+    sim::SimOptions options;
+    options.paceBaud = 2400;   // 4.2 ms per byte: ACK and a 10-byte reply take about 46 ms
+    SimulatedCamera camera(options);
+    ASSERT_TRUE(camera.IsRunning()) << camera.Error();
+    PtyClient client(camera.SlavePath());
+    client.Write(std::string(1, static_cast<char>(ctl::kEnq)));
+    ASSERT_EQ(client.Read(1, milliseconds(1000)), std::vector<uint8_t>{ctl::kAck});
+    const auto start = std::chrono::steady_clock::now();
+    client.Write(sim::CameraSimulator::BuildFrame("01FF810A000000"));
+    const auto answer = client.Read(1 + proto::kReplyLength, milliseconds(2000));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(answer.size(), 1u + proto::kReplyLength);
+    EXPECT_GE(elapsed, milliseconds(40));
+    EXPECT_LT(elapsed, milliseconds(1000));
+}
+
+// sltx-camsim as a child process with its standard output (and optionally
+// input) on pipes.
+class CamsimProcess {
+public:
+    explicit CamsimProcess(std::vector<std::string> args, bool pipeStdin = false) {
+        int out[2];
+        int in[2] = {-1, -1};
+        if (::pipe2(out, O_CLOEXEC) != 0 || (pipeStdin && ::pipe2(in, O_CLOEXEC) != 0)) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        if (pipeStdin) {
+            posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        }
+        args.insert(args.begin(), SimulatedCamera::CamsimProgramPath());
+        std::vector<char*> argv;
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        if (::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            m_pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        m_out = out[0];
+        if (pipeStdin) {
+            ::close(in[0]);
+            m_in = in[1];
+        }
+    }
+    ~CamsimProcess() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        for (int fd : {m_out, m_in}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    // Standard output up to the first line end, or all of it until it ends.
+    std::string ReadOutput(bool firstLineOnly, milliseconds timeout) {
+        std::string text;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{m_out, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) {
+                continue;
+            }
+            char c[256];
+            const ssize_t n = ::read(m_out, c, firstLineOnly ? 1 : sizeof c);
+            if (n <= 0) {
+                break;
+            }
+            text.append(c, static_cast<size_t>(n));
+            if (firstLineOnly && c[0] == '\n') {
+                break;
+            }
+        }
+        return text;
+    }
+    void CloseStdin() {
+        ::close(m_in);
+        m_in = -1;
+    }
+    // Exit status, or -1 when it did not end within the time-out.
+    int WaitExit(milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            ::usleep(10000);
+        }
+        return -1;
+    }
+    pid_t Pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_in = -1;
+};
+
+TEST(Camsim, PrintsItsPtyAndServesUntilTerminated) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        CamsimProcess camsim({"--model", "SL-TXR900NCK", "--serial", "7654321"});
+        ASSERT_GT(camsim.Pid(), 0);
+        std::string line = camsim.ReadOutput(true, milliseconds(3000));
+        ASSERT_EQ(line.rfind("/dev/pts/", 0), 0u) << line;
+        ASSERT_EQ(line.back(), '\n');
+        line.pop_back();
+        {
+            PtyClient client(line);
+            ASSERT_TRUE(client.IsOpen());
+            client.Write(std::string(1, static_cast<char>(ctl::kEnq)));
+            EXPECT_EQ(client.Read(1, milliseconds(2000)), std::vector<uint8_t>{ctl::kAck});
+            client.Write(sim::CameraSimulator::BuildFrame("01FF9008000000"));
+            const auto answer = client.Read(1 + proto::kReplyLength, milliseconds(2000));
+            EXPECT_EQ(ReplyData(answer), "534C00");   // "SL"
+            client.Write(std::vector<uint8_t>{ctl::kAck});
+        }
+        ::kill(camsim.Pid(), signal);
+        EXPECT_EQ(camsim.WaitExit(milliseconds(3000)), 0);
+    }
+}
+
+TEST(Camsim, EndsWithStandardInputOnlyWhenAsked) {
+    CamsimProcess staying({}, true);
+    CamsimProcess leaving({"--exit-on-stdin-close"}, true);
+    ASSERT_FALSE(staying.ReadOutput(true, milliseconds(3000)).empty());
+    ASSERT_FALSE(leaving.ReadOutput(true, milliseconds(3000)).empty());
+    staying.CloseStdin();
+    leaving.CloseStdin();
+    EXPECT_EQ(leaving.WaitExit(milliseconds(3000)), 0);
+    EXPECT_EQ(staying.WaitExit(milliseconds(200)), -1);
+}
+
+TEST(Camsim, HelpAndUsageErrors) {
+    CamsimProcess help({"--help"});
+    const std::string text = help.ReadOutput(false, milliseconds(3000));
+    EXPECT_EQ(help.WaitExit(milliseconds(3000)), 0);
+    EXPECT_NE(text.find("--corrupt-replies K"), std::string::npos) << text;
+    CamsimProcess wrong({"--defects", "500"});
+    EXPECT_EQ(wrong.WaitExit(milliseconds(3000)), 64);
+    EXPECT_TRUE(wrong.ReadOutput(false, milliseconds(100)).empty());
+}
+
+// libclsersim.so through dlopen, as a frame-grabber library is loaded.
+class ClSerSim : public ::testing::Test {
+protected:
+    using InitFn = int32_t (*)(uint32_t, void**);
+    using IoFn = int32_t (*)(void*, char*, uint32_t*, uint32_t);
+    using CloseFn = void (*)(void*);
+
+    void SetUp() override {
+        m_library = ::dlopen(SimulatedCamera::CameraLinkLibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(m_library, nullptr) << ::dlerror();
+        init = reinterpret_cast<InitFn>(::dlsym(m_library, "clSerialInit"));
+        read = reinterpret_cast<IoFn>(::dlsym(m_library, "clSerialRead"));
+        write = reinterpret_cast<IoFn>(::dlsym(m_library, "clSerialWrite"));
+        close = reinterpret_cast<CloseFn>(::dlsym(m_library, "clSerialClose"));
+        ASSERT_TRUE(init && read && write && close);
+    }
+    void TearDown() override { ::unsetenv("SLTX_CAMSIM"); }
+
+    int32_t Write(void* ref, std::vector<uint8_t> bytes) {
+        uint32_t size = static_cast<uint32_t>(bytes.size());
+        return write(ref, reinterpret_cast<char*>(bytes.data()), &size, 1000);
+    }
+    std::vector<uint8_t> Read(void* ref, uint32_t count, uint32_t timeoutMs, int32_t* result = nullptr) {
+        std::vector<uint8_t> buffer(count);
+        uint32_t size = count;
+        const int32_t r = read(ref, reinterpret_cast<char*>(buffer.data()), &size, timeoutMs);
+        if (result != nullptr) {
+            *result = r;
+        }
+        buffer.resize(size);
+        return buffer;
+    }
+
+    void* m_library = nullptr;   // never closed: a loaded library stays for the process
+    InitFn init = nullptr;
+    IoFn read = nullptr;
+    IoFn write = nullptr;
+    CloseFn close = nullptr;
+};
+
+TEST_F(ClSerSim, AnswersARegisterReadWithOptionsFromTheEnvironment) {
+    ::setenv("SLTX_CAMSIM", "--model SL-TXR900NCK --defects 3", 1);
+    void* ref = nullptr;
+    ASSERT_EQ(init(0, &ref), 0);
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(Write(ref, {ctl::kEnq}), 0);
+    EXPECT_EQ(Read(ref, 1, 100), std::vector<uint8_t>{ctl::kAck});
+    EXPECT_EQ(Write(ref, sim::CameraSimulator::BuildFrame("01FF900A000000")), 0);   // model characters 5 and 6
+    EXPECT_EQ(Read(ref, 1, 100), std::vector<uint8_t>{ctl::kAck});
+    EXPECT_EQ(Read(ref, proto::kReplyLength, 100), sim::CameraSimulator::BuildFrame("585200"));   // "XR"
+    EXPECT_EQ(Write(ref, {ctl::kAck}), 0);
+    // Entry 3 of the defect table is the end mark.
+    Write(ref, {ctl::kEnq});
+    Read(ref, 1, 100);
+    Write(ref, sim::CameraSimulator::BuildFrame("00FF9106000000"));
+    EXPECT_EQ(Read(ref, 1, 100), std::vector<uint8_t>{ctl::kAck});
+    EXPECT_EQ(Read(ref, proto::kReplyLength, 100), sim::CameraSimulator::BuildFrame("FFFF00"));
+    close(ref);
+}
+
+TEST_F(ClSerSim, ReadWaitsOutItsTimeOutWhenTheCameraIsSilent) {
+    ::setenv("SLTX_CAMSIM", "--silent", 1);
+    void* ref = nullptr;
+    ASSERT_EQ(init(0, &ref), 0);
+    Write(ref, {ctl::kEnq});
+    const auto start = std::chrono::steady_clock::now();
+    const clock_t cpuStart = std::clock();
+    int32_t result = 0;
+    EXPECT_TRUE(Read(ref, 1, 150, &result).empty());
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(result, 0);
+    EXPECT_GE(elapsed, milliseconds(150));
+    EXPECT_LT(elapsed, milliseconds(1000));
+    // Slept, not spun.
+    EXPECT_LT(static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC, 0.05);
+    close(ref);
+}
+
+TEST_F(ClSerSim, InitFailsOnRequestOrForBadArguments) {
+    void* ref = nullptr;
+    EXPECT_NE(init(1, &ref), 0);
+    EXPECT_EQ(ref, nullptr);
+    EXPECT_NE(init(0, nullptr), 0);
+    ::setenv("SLTX_CAMSIM", "--init-fails", 1);
+    EXPECT_NE(init(0, &ref), 0);
+    EXPECT_EQ(ref, nullptr);
+    ::setenv("SLTX_CAMSIM", "--no-such-option", 1);
+    EXPECT_NE(init(0, &ref), 0);
+    EXPECT_EQ(ref, nullptr);
+}
+
+TEST_F(ClSerSim, PacedBytesArriveOverTime) {
+    ::setenv("SLTX_CAMSIM", "--pace 300", 1);
+    void* ref = nullptr;
+    ASSERT_EQ(init(0, &ref), 0);
+    Write(ref, {ctl::kEnq});
+    EXPECT_EQ(Read(ref, 1, 100), std::vector<uint8_t>{ctl::kAck});
+    Write(ref, sim::CameraSimulator::BuildFrame("01FF810A000000"));
+    // ACK and reply need about 370 ms on the line: 10 ms bring at most the first byte.
+    const auto early = Read(ref, 1 + proto::kReplyLength, 10);
+    EXPECT_LT(early.size(), 4u);
+    const auto rest = Read(ref, static_cast<uint32_t>(1 + proto::kReplyLength - early.size()), 1000);
+    EXPECT_EQ(early.size() + rest.size(), 1u + proto::kReplyLength);
+    close(ref);
 }
 
 } // namespace
