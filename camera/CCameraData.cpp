@@ -49,6 +49,7 @@ int32_t CCameraData::ReadOne(int index) {
 int32_t CCameraData::WriteAll() {
     for (int i = 0; i < sltx::reg::kCount; ++i) {
         if ((Entry(i).flags & RF_WRITE_ALL) == 0) continue;
+        if (m_rowObserver) m_rowObserver(i);
         if (WriteOne(i, WriteAllValue(i, GetValue(i))) < 0) return SetStatus(sltx::status::kKeepInner);
     }
     return 0;
@@ -56,6 +57,7 @@ int32_t CCameraData::WriteAll() {
 
 int32_t CCameraData::ReadAll() {
     for (int i = 0; i < sltx::reg::kCount; ++i) {
+        if (m_rowObserver && (Entry(i).flags & RF_READ) != 0) m_rowObserver(i);
         if (ReadOne(i) < 0) return SetStatus(sltx::status::kKeepInner);
     }
     return 1;

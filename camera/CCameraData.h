@@ -3,7 +3,9 @@
 // channel to the camera and the one status code they share.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "camera/CRegisterValues.h"
 #include "comm/CCameraComm.h"
@@ -28,6 +30,14 @@ public:
     int32_t OpenCameraLinkAndReport(const std::string& library);
     void ShowStatusError();
     void ShowProgress(int index, int stringId);
+
+    // Told the index of each row that WriteAll or ReadAll is about to send
+    // (command-line progress); empty by default.
+    using RowObserver = std::function<void(int index)>;
+    void SetRowObserver(RowObserver observer) { m_rowObserver = std::move(observer); }
+
+private:
+    RowObserver m_rowObserver;
 };
 
 extern CCameraData g_cameraData;

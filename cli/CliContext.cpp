@@ -1,0 +1,151 @@
+#include "cli/CliContext.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "camera/CCameraData.h"
+#include "camera/RegisterIndex.h"
+
+namespace sltx::cli {
+namespace {
+
+constexpr int kHexBase = 16;
+constexpr int kDecimalBase = 10;
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr unsigned char kLastPrintable = 0x7E;
+
+// Every time-out divided by the divisor from the environment (at least 1 ms).
+ProtocolTimeouts ScaledTimeouts(ProtocolTimeouts t) {
+    const char* text = std::getenv(kTimeoutDivisorVariable);
+    int32_t divisor = 0;
+    if (text == nullptr || !CliContext::ParseInt(text, divisor) || divisor <= 1) return t;
+    const auto scale = [divisor](uint32_t& ms) { ms = std::max<uint32_t>(1, ms / static_cast<uint32_t>(divisor)); };
+    scale(t.writeMsPerByte);
+    scale(t.ackAfterEnqMs);
+    scale(t.ackAfterFrameMs);
+    scale(t.replyStxMs);
+    scale(t.replyMsPerByte);
+    return t;
+}
+
+// "  12.345678 ->  05 |.|": seconds since the first traced block, direction
+// (-> to the camera, <- from it), the bytes in hex and as text.
+void TraceBytes(bool sent, const uint8_t* bytes, size_t count) {
+    static const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::string hex;
+    std::string text;
+    for (size_t i = 0; i < count; ++i) {
+        char pair[4];
+        std::snprintf(pair, sizeof pair, " %02X", bytes[i]);
+        hex += pair;
+        text += (bytes[i] >= kFirstPrintable && bytes[i] <= kLastPrintable) ? static_cast<char>(bytes[i]) : '.';
+    }
+    std::fprintf(stderr, "%11.6f %s%s |%s|\n", elapsed, sent ? "->" : "<-", hex.c_str(), text.c_str());
+}
+
+} // namespace
+
+CliContext::CliContext(GlobalOptions options) : m_options(std::move(options)) {}
+
+CliContext::~CliContext() {
+    EndRowProgress();
+    g_cameraData.SetRowObserver({});
+    // Close before main returns: a Camera Link library's own static objects
+    // are gone by the time the global camera data object is destroyed.
+    if (m_opened) g_cameraData.Close();
+}
+
+int CliContext::OpenChannel() {
+    if (m_opened) return kExitOk;
+    g_cameraData.SetTimeouts(ScaledTimeouts(ProtocolTimeouts{}));
+    if (m_options.trace) g_cameraData.SetTrace(TraceBytes);
+    int32_t r = 0;
+    switch (m_options.channel) {
+    case ChannelKind::Port:
+        r = g_cameraData.OpenPortAndReport(m_options.port, m_options.baud);
+        break;
+    case ChannelKind::Device:
+        r = g_cameraData.OpenDevice(m_options.device, m_options.baud);
+        if (r < 0) g_cameraData.ShowStatusError();
+        break;
+    case ChannelKind::CameraLink:
+        r = g_cameraData.OpenCameraLinkAndReport(m_options.library);
+        break;
+    }
+    if (r < 0) return CameraFailure();
+    m_opened = true;
+    return kExitOk;
+}
+
+int CliContext::CameraFailure() const {
+    const int32_t code = g_cameraData.m_nStatus;
+    // Every failing path stores a specific code; never report a failure as success.
+    return code > status::kOk && code <= status::kHighest ? code : status::kKeepInner;
+}
+
+int CliContext::UsageError(const std::string& text) {
+    std::fprintf(stderr, "sltxctl: %s\nTry 'sltxctl --help'.\n", text.c_str());
+    return kExitUsage;
+}
+
+int CliContext::Fail(int code, const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return code;
+}
+
+bool CliContext::ParseInt(const std::string& text, int32_t& value) {
+    if (text.empty()) return false;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* begin = text.c_str() + (hex ? 2 : 0);
+    if (*begin == '+' || *begin == ' ' || (hex && *begin == '-')) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(begin, &end, hex ? kHexBase : kDecimalBase);
+    if (errno != 0 || end == begin || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+bool CliContext::ParseIndex(const std::string& text, int& index, std::string& error) {
+    int32_t v = 0;
+    if (!ParseInt(text, v)) {
+        error = "register index '" + text + "' is not a number";
+        return false;
+    }
+    if (v < 0 || v >= reg::kCount) {
+        error = "register index " + text + " is outside 0 to " + std::to_string(reg::kCount - 1);
+        return false;
+    }
+    index = v;
+    return true;
+}
+
+void CliContext::StartRowProgress(const std::string& verb, int rows) {
+    if (!::isatty(STDERR_FILENO)) return;
+    m_progressShown = true;
+    auto done = std::make_shared<int>(0);
+    g_cameraData.SetRowObserver([verb, rows, done](int index) {
+        ++*done;
+        std::fprintf(stderr, "\r\033[K%s %d/%d: register %d, %s", verb.c_str(), *done, rows, index,
+                     GetRegisterName(index).c_str());
+        std::fflush(stderr);
+    });
+}
+
+void CliContext::EndRowProgress() {
+    if (!m_progressShown) return;
+    m_progressShown = false;
+    g_cameraData.SetRowObserver({});
+    std::fprintf(stderr, "\r\033[K");
+    std::fflush(stderr);
+}
+
+} // namespace sltx::cli

@@ -1,0 +1,30 @@
+#include "cli/CommandTable.h"
+
+#include <algorithm>
+#include <array>
+
+namespace sltx::cli {
+namespace {
+
+constexpr std::array kCommands = {
+    CommandEntry{"send", "PAYLOAD", "send a raw message (up to 22 characters)", RunSend},
+    CommandEntry{"query", "PAYLOAD", "send a raw message and print the six reply characters", RunQuery},
+    CommandEntry{"read-all", "[-o FILE.sl] [--json]", "read every readable register; optionally save them",
+                 RunReadAll},
+    CommandEntry{"write-all", "FILE.sl", "load a data file and write it to the camera", RunWriteAll},
+    CommandEntry{"get", "INDEX", "read one register (index 0 to 70)", RunGet},
+    CommandEntry{"set", "INDEX VALUE", "write one register within its range", RunSet},
+    CommandEntry{"info", "", "print vendor, model, serial number and version", RunInfo},
+};
+
+} // namespace
+
+std::span<const CommandEntry> Commands() { return kCommands; }
+
+const CommandEntry* FindCommand(std::string_view name) {
+    const auto it = std::find_if(kCommands.begin(), kCommands.end(),
+                                 [name](const CommandEntry& c) { return c.name == name; });
+    return it == kCommands.end() ? nullptr : &*it;
+}
+
+} // namespace sltx::cli

@@ -1,0 +1,257 @@
+// sltxctl as a user runs it: a separate process against sltx-camsim on a
+// pseudo-terminal, with its exit status, standard output and error checked.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "camera/SlDataFile.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// sltx-camsim in its own process; the first line of its output is the device path.
+class Camsim {
+public:
+    explicit Camsim(std::vector<std::string> options) {
+        int out[2];
+        if (::pipe(out) != 0) return;
+        std::vector<std::string> args = {SLTX_CAMSIM_PATH};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        FILE* stream = ::fdopen(out[0], "r");
+        char line[256] = {};
+        if (stream != nullptr && std::fgets(line, sizeof line, stream) != nullptr) {
+            path_ = line;
+            while (!path_.empty() && (path_.back() == '\n' || path_.back() == '\r')) path_.pop_back();
+        }
+        if (stream != nullptr) std::fclose(stream);
+    }
+    ~Camsim() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string path_;
+};
+
+class SltxctlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/sltxctl-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs sltxctl with time-outs divided by 100, so a silent camera costs milliseconds.
+    RunResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), SLTXCTL_PATH);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env = {"SLTXCTL_TIMEOUT_DIVISOR=100"};
+        for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        const fs::path outPath = dir_ / "stdout";
+        const fs::path errPath = dir_ / "stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = -1;
+        RunResult r;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        r.out = Slurp(outPath);
+        r.err = Slurp(errPath);
+        return r;
+    }
+    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+};
+
+TEST_F(SltxctlTest, ReadAllSavesAFileThatWriteAllPutsBack) {
+    Camsim camera({});
+    ASSERT_FALSE(camera.Path().empty());
+    const std::string file = PathOf("a.sl");
+
+    const RunResult read = Run({"--device", camera.Path(), "read-all", "-o", file});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(CountOf(read.out, "\n"), 71);
+    EXPECT_NE(read.out.find("10  Programable Shutter"), std::string::npos) << read.out;
+    EXPECT_EQ(fs::file_size(file), sltx::SlDataFile::kFileSize);
+
+    // Change the camera, then restore it from the file: 36 register writes.
+    ASSERT_EQ(Run({"--device", camera.Path(), "set", "5", "9"}).exitCode, 0);
+    ASSERT_EQ(Run({"--device", camera.Path(), "get", "5"}).out, "9\n");
+    const RunResult write = Run({"--device", camera.Path(), "--trace", "write-all", file});
+    ASSERT_EQ(write.exitCode, 0) << write.err;
+    EXPECT_EQ(CountOf(write.err, "-> 02 30 31 46 46 30 31"), 36);  // STX "01FF01": common-area writes
+    EXPECT_EQ(Run({"--device", camera.Path(), "get", "5"}).out, "0\n");
+
+    const RunResult json = Run({"--device", camera.Path(), "read-all", "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_EQ(CountOf(json.out, "\"index\":"), 71);
+    EXPECT_NE(json.out.find("{\"index\": 20, \"name\": \"Partial Scan Width\", \"value\": 1088}"), std::string::npos);
+}
+
+TEST_F(SltxctlTest, CameraThatStopsAnsweringSavesNothing) {
+    Camsim camera({"--stop-after", "20"});
+    ASSERT_FALSE(camera.Path().empty());
+    const std::string file = PathOf("b.sl");
+    const RunResult r = Run({"--device", camera.Path(), "read-all", "-o", file});
+    EXPECT_EQ(r.exitCode, 5);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_NE(r.err.find("ERROR - Communication time out detected."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing was saved"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Saved"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+}
+
+TEST_F(SltxctlTest, InfoQueryAndSend) {
+    Camsim camera({"--model", "SL-TXR900NCK", "--serial", "12345678"});
+    ASSERT_FALSE(camera.Path().empty());
+    const RunResult info = Run({"--device", camera.Path(), "info"});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("Model:         SL-TXR900NCK\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Serial number: 12345678\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Version:       1.0.2.3\n"), std::string::npos) << info.out;
+
+    EXPECT_EQ(Run({"--device", camera.Path(), "send", "01FF01080A0000"}).exitCode, 0);
+    const RunResult query = Run({"--device", camera.Path(), "query", "01FF8108000000"});
+    EXPECT_EQ(query.exitCode, 0) << query.err;
+    EXPECT_EQ(query.out, "0A0000\n");
+    const RunResult tooLong = Run({"--device", camera.Path(), "send", "01234567890123456789012"});
+    EXPECT_EQ(tooLong.exitCode, 26);
+}
+
+TEST_F(SltxctlTest, ChannelFailuresExitWithTheStatusCode) {
+    Camsim silent({"--silent"});
+    const RunResult timeout = Run({"--device", silent.Path(), "get", "5"});
+    EXPECT_EQ(timeout.exitCode, 5);
+    EXPECT_EQ(timeout.err, "ERROR - Communication time out detected.\nCheck the connection.\n");
+    const RunResult missing = Run({"--device", PathOf("no-such-device"), "info"});
+    EXPECT_EQ(missing.exitCode, 4);
+    EXPECT_NE(missing.err.find("ERROR - "), std::string::npos);
+}
+
+// Bad command lines end before the channel opens: the device named does not
+// exist, so reaching the camera would exit with 4 instead of 64.
+TEST_F(SltxctlTest, UsageErrorsExit64WithoutTouchingTheCamera) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"bogus"},
+        {"get"},
+        {"get", "72"},
+        {"get", "-1"},
+        {"get", "five"},
+        {"get", "71"},
+        {"set", "5"},
+        {"set", "5", "256"},
+        {"set", "5", "-1"},
+        {"set", "20", "0"},
+        {"set", "5", "1x"},
+        {"set", "5", "99999999999"},
+        {"set", "71", "0"},
+        {"read-all", "-o"},
+        {"read-all", "--xml"},
+        {"write-all"},
+        {"query"},
+        {"send", "a", "b"},
+        {"info", "extra"},
+        {"--baud", "4800", "info"},
+        {"--port", "x", "info"},
+        {"--port", "1", "--device", "/dev/null", "info"},
+        {"--frobnicate", "info"},
+    };
+    for (std::vector<std::string> args : cases) {
+        std::string joined;
+        for (const auto& a : args) joined += a + " ";
+        if (args.empty() || args[0].rfind("--", 0) != 0) args.insert(args.begin(), {"--device", PathOf("absent")});
+        const RunResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 64) << joined << "\n" << r.err;
+        EXPECT_NE(r.err.find("sltxctl: "), std::string::npos) << joined;
+    }
+    const RunResult range = Run({"--device", PathOf("absent"), "set", "8", "769"});
+    EXPECT_NE(range.err.find("0 to 768"), std::string::npos) << range.err;
+}
+
+TEST_F(SltxctlTest, WriteAllRefusesFilesThatAreNotCompleteDataFiles) {
+    const std::vector<uint8_t> good = sltx::SlDataFile::Encode(sltx::SlDataFile::Values{});
+    std::vector<uint8_t> lower = good;
+    lower[1] = 's';
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"lower.sl", lower, 65, "File type mismatch.\nFile \"lower.sl\" does not contain data for  SL-TX(R)700_900NCK apprication.\n"},
+        {"short.sl", std::vector<uint8_t>(good.begin(), good.begin() + 24), 65, "Unexpected file format."},
+        {"empty.sl", {}, 65, "empty"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = PathOf(c.name);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
+                                                    static_cast<std::streamsize>(c.bytes.size()));
+        const RunResult r = Run({"--device", PathOf("absent"), "write-all", path});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << "\n" << r.err;
+    }
+    EXPECT_EQ(Run({"--device", PathOf("absent"), "write-all", PathOf("missing.sl")}).exitCode, 66);
+}
+
+} // namespace
