@@ -1,0 +1,161 @@
+// The Camera Link channel with small test libraries: refused libraries, a
+// board that does not open, and a library that returns early, over-reports
+// counts or refuses writes.
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <string>
+
+#include "comm/CCameraComm.h"
+#include "comm/CameraLinkPort.h"
+#include "support/RecordingHostUi.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// The steering calls of the fake library, looked up in the copy the channel loaded.
+struct Fake {
+    void (*reset)();
+    void (*feed)(const char*, uint32_t, uint32_t);
+    void (*overReport)(int);
+    void (*refuseWrites)(int);
+    uint32_t (*readCalls)();
+    uint32_t (*closeCalls)();
+    uint32_t (*firstTimeout)();
+    const char* (*written)();
+};
+
+template <typename Fn>
+Fn Lookup(void* handle, const char* name) {
+    return reinterpret_cast<Fn>(dlsym(handle, name));
+}
+
+Fake BindFake() {
+    void* handle = dlopen(SLTX_CL_FAKE, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(handle, nullptr);
+    return {Lookup<decltype(Fake::reset)>(handle, "clFakeReset"),
+            Lookup<decltype(Fake::feed)>(handle, "clFakeFeed"),
+            Lookup<decltype(Fake::overReport)>(handle, "clFakeSetOverReport"),
+            Lookup<decltype(Fake::refuseWrites)>(handle, "clFakeSetRefuseWrites"),
+            Lookup<decltype(Fake::readCalls)>(handle, "clFakeReadCalls"),
+            Lookup<decltype(Fake::closeCalls)>(handle, "clFakeCloseCalls"),
+            Lookup<decltype(Fake::firstTimeout)>(handle, "clFakeFirstTimeout"),
+            Lookup<decltype(Fake::written)>(handle, "clFakeWritten")};
+}
+
+TEST(CameraLink, UnusableLibrariesFailWithCodeFour) {
+    sltx::test::RecordingHostUi host;
+    for (const char* library : {"", "/nonexistent/libclser.so", "nosuchgrabber.dll", SLTX_CL_NO_CLOSE}) {
+        CCameraComm comm;
+        EXPECT_EQ(comm.OpenCameraLink(library), -4) << library;
+        EXPECT_FALSE(CCameraComm::IsCameraLinkOpen());
+    }
+    EXPECT_TRUE(host.boxes.empty());
+}
+
+TEST(CameraLink, BoardThatDoesNotOpenShowsABoxAndLeavesTheChannelClosed) {
+    sltx::test::RecordingHostUi host;
+    CCameraComm comm;
+    comm.SetStatus(7);
+    EXPECT_EQ(comm.OpenCameraLink(SLTX_CL_INIT_FAILS), 0);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, "Board Open Error");
+    EXPECT_EQ(host.boxes[0].caption, "Error");
+    EXPECT_EQ(host.boxes[0].icon, sltx::MsgIcon::Stop);
+    EXPECT_EQ(host.boxes[0].buttons, sltx::MsgButtons::Ok);
+    EXPECT_FALSE(host.boxes[0].hasOwner);
+    EXPECT_EQ(comm.m_nStatus, 7);
+    EXPECT_EQ(g_serialRef, nullptr);
+    uint8_t byte = 0;
+    EXPECT_EQ(comm.WriteBytes(&byte, 1, 10), -3);   // traffic falls to the unopened COM port
+}
+
+TEST(CameraLink, DllNameFindsTheSharedObjectBesideIt) {
+    const std::string so = SLTX_CL_FAKE;
+    const size_t slash = so.rfind('/');
+    const std::string stem = so.substr(slash + 4, so.size() - slash - 4 - 3);   // lib<stem>.so
+    CCameraComm comm;
+    EXPECT_EQ(comm.OpenCameraLink(so.substr(0, slash + 1) + stem + ".dll"), 0);
+    EXPECT_TRUE(CCameraComm::IsCameraLinkOpen());
+}
+
+class CameraLinkFake : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(comm.OpenCameraLink(SLTX_CL_FAKE), 0);
+        ASSERT_TRUE(CCameraComm::IsCameraLinkOpen());
+        fake = BindFake();
+        fake.reset();
+    }
+    CCameraComm comm;
+    Fake fake{};
+};
+
+TEST_F(CameraLinkFake, EarlyReturningLibraryIsAskedAgainUntilTheBytesCome) {
+    fake.feed("abc", 3, 40);
+    uint8_t buffer[4] = {};
+    const auto start = Clock::now();
+    EXPECT_EQ(comm.ReadBytes(buffer, 3, 500), 3);
+    EXPECT_GE(MsSince(start), 35);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 3), "abc");
+    EXPECT_EQ(fake.firstTimeout(), 500u);   // the per-byte figure is the whole call's time-out
+    EXPECT_GE(fake.readCalls(), 2u);
+    EXPECT_EQ(comm.m_nStatus, 0);
+}
+
+TEST_F(CameraLinkFake, SilentLibraryIsWaitedOutWithoutSpinningAndStoresTimeOut) {
+    uint8_t byte = 0;
+    const auto start = Clock::now();
+    EXPECT_EQ(comm.ReadBytes(&byte, 1, 100), 0);
+    EXPECT_GE(MsSince(start), 100);
+    EXPECT_EQ(comm.m_nStatus, 5);
+    EXPECT_LE(fake.readCalls(), 60u);   // short sleeps between empty answers
+}
+
+TEST_F(CameraLinkFake, ReportedCountsAreClampedToTheRequest) {
+    fake.overReport(1);
+    fake.feed("abcdef", 6, 0);
+    uint8_t buffer[8] = {};
+    EXPECT_EQ(comm.ReadBytes(buffer, 2, 50), 2);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 2), "ab");
+}
+
+TEST_F(CameraLinkFake, RefusedWriteReturnsTheShortCountAndStoresTimeOut) {
+    const uint8_t bytes[] = {0x05};
+    EXPECT_EQ(comm.WriteBytes(bytes, 1, 20), 1);
+    EXPECT_STREQ(fake.written(), "\x05");
+    fake.refuseWrites(1);
+    EXPECT_EQ(comm.WriteBytes(bytes, 1, 20), 0);
+    EXPECT_EQ(comm.m_nStatus, 5);
+}
+
+TEST_F(CameraLinkFake, PurgeDrainsPendingInputAndSucceeds) {
+    fake.feed("stale", 5, 0);
+    EXPECT_EQ(comm.Purge(sltx::proto::kPurgeBoth), 0);
+    uint8_t byte = 0;
+    EXPECT_EQ(comm.ReadBytes(&byte, 1, 10), 0);
+    // A silent camera on this channel reports a time-out, not a missing COM port.
+    comm.SetTimeouts([] {
+        sltx::ProtocolTimeouts t;
+        t.ackAfterEnqMs = 10;
+        return t;
+    }());
+    EXPECT_EQ(comm.SendFrame("00"), -5);
+}
+
+TEST_F(CameraLinkFake, CloseTwiceClosesTheChannelOnce) {
+    EXPECT_EQ(comm.Close(), 0);
+    EXPECT_EQ(comm.Close(), 0);
+    EXPECT_EQ(fake.closeCalls(), 1u);
+    EXPECT_FALSE(CCameraComm::IsCameraLinkOpen());
+}
+
+} // namespace

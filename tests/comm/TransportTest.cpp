@@ -1,0 +1,173 @@
+// The COM side of the transport over pseudo-terminals: port numbers and
+// device paths, exclusive open, line settings, deadlines and hang-ups.
+
+#include <gtest/gtest.h>
+
+#include <termios.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "comm/CCameraComm.h"
+#include "platform/SerialDevice.h"
+#include "support/ScriptedPeer.h"
+
+namespace {
+
+using sltx::test::ScriptedPeer;
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// Gives tests a look at the open device's settings.
+class InspectableComm : public CCameraComm {
+public:
+    termios Settings() const {
+        termios t{};
+        tcgetattr(m_hPort->Fd(), &t);
+        return t;
+    }
+};
+
+TEST(Transport, PortNumbersMapToDevicePaths) {
+    unsetenv("SLTX_COM4");
+    CCameraComm::SetPortPathResolver(nullptr);
+    EXPECT_EQ(CCameraComm::DevicePathForPort(1), "/dev/ttyS0");
+    EXPECT_EQ(CCameraComm::DevicePathForPort(0), "");
+    CCameraComm::SetPortPathResolver([](int32_t port) { return port == 4 ? std::string("/dev/ttyUSB0") : ""; });
+    EXPECT_EQ(CCameraComm::DevicePathForPort(4), "/dev/ttyUSB0");
+    EXPECT_EQ(CCameraComm::DevicePathForPort(3), "/dev/ttyS2");
+    setenv("SLTX_COM4", "/dev/pts/77", 1);
+    EXPECT_EQ(CCameraComm::DevicePathForPort(4), "/dev/pts/77");
+    unsetenv("SLTX_COM4");
+    CCameraComm::SetPortPathResolver(nullptr);
+}
+
+TEST(Transport, OutOfRangePortsFailWithCodeTwoAfterClosingTheOpenPort) {
+    ScriptedPeer peer;
+    CCameraComm comm;
+    for (int32_t port : {11, -1, 1000}) {
+        ASSERT_EQ(comm.OpenDevice(peer.SlavePath(), 9600), 0);
+        EXPECT_EQ(comm.OpenPort(port, 9600), -2) << port;
+        EXPECT_FALSE(comm.IsPortOpen());
+    }
+}
+
+TEST(Transport, MissingDevicesFailWithCodeFour) {
+    CCameraComm comm;
+    setenv("SLTX_COM5", "/nonexistent/tty", 1);
+    EXPECT_EQ(comm.OpenPort(5, 9600), -4);
+    EXPECT_EQ(comm.m_nPort, 5);
+    unsetenv("SLTX_COM5");
+    EXPECT_EQ(comm.OpenPort(0, 9600), -4);   // port 0 names no device
+    EXPECT_EQ(comm.m_nPort, 0);
+    EXPECT_EQ(comm.OpenDevice("/dev/null", 9600), -4);   // not a serial line
+    EXPECT_FALSE(comm.IsPortOpen());
+}
+
+TEST(Transport, HeldDeviceCannotBeOpenedTwice) {
+    ScriptedPeer peer;
+    CCameraComm holder;
+    CCameraComm other;
+    ASSERT_EQ(holder.OpenDevice(peer.SlavePath(), 115200), 0);
+    EXPECT_EQ(other.OpenDevice(peer.SlavePath(), 115200), -4);
+    EXPECT_FALSE(other.IsPortOpen());
+    holder.Close();
+    EXPECT_EQ(other.OpenDevice(peer.SlavePath(), 115200), 0);
+}
+
+TEST(Transport, OpenPortSetsRawEightBitsNoParityOneStopBitNoFlowControl) {
+    ScriptedPeer peer;
+    setenv("SLTX_COM3", peer.SlavePath().c_str(), 1);
+    InspectableComm comm;
+    ASSERT_EQ(comm.OpenPort(3, 115200), 0);
+    unsetenv("SLTX_COM3");
+    EXPECT_EQ(comm.m_nPort, 3);
+    const termios t = comm.Settings();
+    EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B115200));
+    EXPECT_EQ(cfgetispeed(&t), static_cast<speed_t>(B115200));
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+    EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | ICRNL), 0u);
+    EXPECT_EQ(t.c_lflag & (ICANON | ISIG | ECHO), 0u);   // ETX and NAK are plain data
+    EXPECT_EQ(t.c_cc[VMIN], 0);
+    EXPECT_EQ(t.c_cc[VTIME], 0);
+}
+
+TEST(Transport, LineSettingsThatDoNotTakeLeaveThePortClosed) {
+    ScriptedPeer peer;
+    setenv("SLTX_COM2", peer.SlavePath().c_str(), 1);
+    CCameraComm comm;
+    // termios has no 1.5 stop bits; a pseudo-terminal keeps no parity; 12345 is no baud rate.
+    EXPECT_EQ(comm.OpenPort(2, 9600, 8, sltx::line::kOneAndHalfStopBits, 0), -5);
+    EXPECT_FALSE(comm.IsPortOpen());
+    EXPECT_EQ(comm.OpenPort(2, 9600, 8, 0, sltx::line::kEvenParity), -5);
+    EXPECT_FALSE(comm.IsPortOpen());
+    EXPECT_EQ(comm.OpenPort(2, 12345), -5);
+    EXPECT_FALSE(comm.IsPortOpen());
+    EXPECT_EQ(comm.OpenPort(2, 9600, 8, sltx::line::kTwoStopBits, 0), 0);
+    unsetenv("SLTX_COM2");
+}
+
+TEST(Transport, ByteOperationsCheckCountAndOpenPort) {
+    CCameraComm comm;
+    uint8_t byte = 0;
+    EXPECT_EQ(comm.WriteBytes(&byte, 1, 10), -3);
+    EXPECT_EQ(comm.ReadBytes(&byte, 1, 10), -3);
+    EXPECT_EQ(comm.Purge(sltx::proto::kPurgeBoth), -3);
+    EXPECT_EQ(comm.WriteBytes(&byte, 0, 10), -6);
+    EXPECT_EQ(comm.ReadBytes(&byte, -1, 10), -6);
+    ScriptedPeer peer;
+    ASSERT_EQ(comm.OpenDevice(peer.SlavePath(), 9600), 0);
+    EXPECT_EQ(comm.ReadBytes(&byte, 0, 10), -6);
+}
+
+TEST(Transport, ReadKeepsWhatCameBeforeTheDeadlineAndFailsWithTimeOut) {
+    ScriptedPeer peer;
+    peer.Say("12345");
+    peer.Start();
+    CCameraComm comm;
+    ASSERT_EQ(comm.OpenDevice(peer.SlavePath(), 9600), 0);
+    uint8_t buffer[10] = {};
+    const auto start = Clock::now();
+    EXPECT_EQ(comm.ReadBytes(buffer, 9, 30), -5);
+    const long long elapsed = MsSince(start);
+    EXPECT_GE(elapsed, 270);
+    EXPECT_LT(elapsed, 2000);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 5), "12345");
+}
+
+TEST(Transport, HungUpLineEndsReadsAndWritesAtOnceWithAnIoError) {
+    ScriptedPeer peer;
+    CCameraComm comm;
+    ASSERT_EQ(comm.OpenDevice(peer.SlavePath(), 9600), 0);
+    peer.HangUp();
+    uint8_t byte = 0;
+    const auto start = Clock::now();
+    EXPECT_EQ(comm.ReadBytes(&byte, 1, 3000), -11);
+    EXPECT_LT(MsSince(start), 1000);
+    EXPECT_EQ(comm.WriteBytes(&byte, 1, 3000), 0);
+    EXPECT_EQ(comm.m_nStatus, 11);
+    EXPECT_LT(MsSince(start), 1000);
+}
+
+TEST(Transport, PurgeDropsReceivedBytesButLetsSentBytesLeave) {
+    ScriptedPeer peer;
+    peer.Say("stale");
+    peer.Start();
+    CCameraComm comm;
+    ASSERT_EQ(comm.OpenDevice(peer.SlavePath(), 9600), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const uint8_t sent[] = {'A', 'C', 'K'};
+    ASSERT_EQ(comm.WriteBytes(sent, 3, 100), 3);
+    EXPECT_EQ(comm.Purge(sltx::proto::kPurgeBoth), 0);
+    uint8_t byte = 0;
+    EXPECT_EQ(comm.ReadBytes(&byte, 1, 20), -5);
+    EXPECT_EQ(peer.Finish(), "ACK");
+}
+
+} // namespace
