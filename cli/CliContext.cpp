@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <chrono>
@@ -105,7 +106,7 @@ bool CliContext::ParseInt(const std::string& text, int32_t& value) {
     if (text.empty()) return false;
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const char* begin = text.c_str() + (hex ? 2 : 0);
-    if (*begin == '+' || *begin == ' ' || (hex && *begin == '-')) return false;
+    if (*begin == '+' || std::isspace(static_cast<unsigned char>(*begin)) || (hex && *begin == '-')) return false;
     char* end = nullptr;
     errno = 0;
     const long long v = std::strtoll(begin, &end, hex ? kHexBase : kDecimalBase);

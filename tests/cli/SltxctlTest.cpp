@@ -89,12 +89,12 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     // Runs sltxctl with time-outs divided by 100, so a silent camera costs milliseconds.
-    RunResult Run(std::vector<std::string> args) {
+    RunResult Run(std::vector<std::string> args, std::vector<std::string> env = {}) {
         args.insert(args.begin(), SLTXCTL_PATH);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        std::vector<std::string> env = {"SLTXCTL_TIMEOUT_DIVISOR=100"};
+        env.emplace_back("SLTXCTL_TIMEOUT_DIVISOR=100");
         for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
@@ -186,6 +186,25 @@ TEST_F(SltxctlTest, ChannelFailuresExitWithTheStatusCode) {
     const RunResult missing = Run({"--device", PathOf("no-such-device"), "info"});
     EXPECT_EQ(missing.exitCode, 4);
     EXPECT_NE(missing.err.find("ERROR - "), std::string::npos);
+}
+
+// The other two channels: a COM port number mapped to the simulator's device,
+// and the Camera Link serial library flavour of the simulator.
+TEST_F(SltxctlTest, PortNumberAndCameraLinkChannels) {
+    Camsim camera({});
+    ASSERT_FALSE(camera.Path().empty());
+    const RunResult port = Run({"--port", "3", "--baud", "115200", "get", "20"}, {"SLTX_COM3=" + camera.Path()});
+    EXPECT_EQ(port.exitCode, 0) << port.err;
+    EXPECT_EQ(port.out, "1088\n");
+    const RunResult badPort = Run({"--port", "11", "info"});
+    EXPECT_EQ(badPort.exitCode, 2) << badPort.err;
+#ifdef SLTX_CLSERSIM_LIBRARY
+    const RunResult link = Run({"--camera-link", SLTX_CLSERSIM_LIBRARY, "info"}, {"SLTX_CAMSIM=--model SL-TX700NCK"});
+    EXPECT_EQ(link.exitCode, 0) << link.err;
+    EXPECT_NE(link.out.find("Model:         SL-TX700NCK\n"), std::string::npos) << link.out;
+    const RunResult silent = Run({"--camera-link", SLTX_CLSERSIM_LIBRARY, "read-all"}, {"SLTX_CAMSIM=--stop-after 3"});
+    EXPECT_EQ(silent.exitCode, 5) << silent.err;
+#endif
 }
 
 // Bad command lines end before the channel opens: the device named does not
