@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -126,6 +127,10 @@ SimPtyServer::StopReason SimPtyServer::Serve(int wakeFd, int inputFd) {
             uint8_t buffer[kReadChunk];
             const ssize_t got = ::read(m_master, buffer, sizeof buffer);
             if (got > 0) {
+                // The held slave keeps the terminal alive between clients, and with it
+                // a client's exclusive-use flag, which would lock the next (non-root)
+                // client out. Clients that need exclusivity also hold a flock.
+                ::ioctl(m_slave, TIOCNXCL);
                 if (m_trace) {
                     m_trace(true, buffer, static_cast<size_t>(got));
                 }

@@ -17,6 +17,7 @@ public:
     PtyClient& operator=(const PtyClient&) = delete;
 
     bool IsOpen() const { return m_fd >= 0; }
+    int Fd() const { return m_fd; }
     bool Write(const std::vector<uint8_t>& bytes);
     bool Write(const std::string& bytes);
     // Reads until count bytes came or the time-out passed.

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,23 @@ TEST(SimulatedCamera, AnswersRegisterExchangesOnItsPty) {
     EXPECT_EQ(ReplyData(client.Exchange("01FF810A000000", true)), "123400");
     EXPECT_TRUE(camera.WaitForPayloads(2, milliseconds(1000)));
     EXPECT_EQ(camera.Payloads(), (std::vector<std::string>{"01FF01080A0000", "01FF810A000000"}));
+}
+
+TEST(SimulatedCamera, NextClientCanOpenAfterAnExclusiveOne) {
+    SimulatedCamera camera;
+    ASSERT_TRUE(camera.IsRunning()) << camera.Error();
+    {
+        PtyClient first(camera.SlavePath());
+        ASSERT_TRUE(first.IsOpen());
+        ASSERT_EQ(::ioctl(first.Fd(), TIOCEXCL), 0);
+        EXPECT_EQ(first.Exchange("01FF01080A0000", false), (std::vector<uint8_t>{ctl::kAck, ctl::kAck}));
+    }
+    PtyClient second(camera.SlavePath());
+    ASSERT_TRUE(second.IsOpen());
+    int exclusive = 1;
+    ASSERT_EQ(::ioctl(second.Fd(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    EXPECT_EQ(ReplyData(second.Exchange("01FF8108000000", true)), "0A0000");
 }
 
 TEST(SimulatedCamera, FaultOptionsChangeWhileRunning) {
