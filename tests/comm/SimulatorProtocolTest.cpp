@@ -1,0 +1,167 @@
+// The protocol against the camera simulator over both channels: sltx-camsim
+// spawned on a pseudo-terminal, and libclsersim.so through the Camera Link
+// path with its options in SLTX_CAMSIM. Each behaviour runs on both.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "comm/CCameraComm.h"
+#include "support/SimulatedCamera.h"
+#include "tests/comm/CommTestTimeouts.h"
+
+namespace {
+
+using sltx::test::SimulatedCamera;
+
+// sltx-camsim as a child process; the first output line is the slave path.
+class CamsimChild {
+public:
+    explicit CamsimChild(const std::string& options) {
+        std::vector<std::string> args = {SimulatedCamera::CamsimProgramPath(), "--exit-on-stdin-close"};
+        std::istringstream words(options);
+        for (std::string w; words >> w;) {
+            args.push_back(w);
+        }
+        int out[2];
+        int in[2];
+        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0) {
+            return;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            dup2(in[0], STDIN_FILENO);
+            std::vector<char*> argv;
+            for (std::string& a : args) {
+                argv.push_back(a.data());
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        close(in[0]);
+        m_stdin = in[1];
+        m_stdout = out[0];
+        char c = 0;
+        pollfd p{m_stdout, POLLIN, 0};
+        while (poll(&p, 1, 5000) > 0 && read(m_stdout, &c, 1) == 1 && c != '\n') {
+            m_path += c;
+        }
+    }
+    ~CamsimChild() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_stdin >= 0) close(m_stdin);
+        if (m_stdout >= 0) close(m_stdout);
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    pid_t m_pid = -1;
+    int m_stdin = -1;
+    int m_stdout = -1;
+    std::string m_path;
+};
+
+enum class Channel { Pty, CameraLink };
+
+// One camera with the given simulator options on the chosen channel.
+class SimulatorChannel {
+public:
+    SimulatorChannel(Channel channel, const std::string& options) : m_channel(channel) {
+        comm.SetTimeouts(sltx::test::FastTimeouts());
+        if (channel == Channel::Pty) {
+            m_child = std::make_unique<CamsimChild>(options);
+            m_opened = !m_child->Path().empty() && comm.OpenDevice(m_child->Path(), 115200) == 0;
+        } else {
+            setenv("SLTX_CAMSIM", options.c_str(), 1);
+            m_opened = comm.OpenCameraLink(SimulatedCamera::CameraLinkLibraryPath()) == 0 &&
+                       CCameraComm::IsCameraLinkOpen();
+            unsetenv("SLTX_CAMSIM");
+        }
+    }
+    bool Opened() const { return m_opened; }
+    CCameraComm comm;
+
+private:
+    Channel m_channel;
+    std::unique_ptr<CamsimChild> m_child;
+    bool m_opened = false;
+};
+
+class SimulatorProtocol : public ::testing::TestWithParam<Channel> {};
+
+// Register 7 of the table: common area, address 0A, two bytes wide.
+constexpr uint8_t kAddress = 0x0A;
+constexpr int32_t kMinimum = 0;
+constexpr int32_t kMaximum = 65535;
+
+TEST_P(SimulatorProtocol, WrittenRegistersReadBackInTheirByteOrder) {
+    SimulatorChannel camera(GetParam(), "");
+    ASSERT_TRUE(camera.Opened());
+    CCameraComm& comm = camera.comm;
+    for (int32_t value : {0x1234, 1088, 0, 65535}) {
+        EXPECT_EQ(comm.WriteRegister(0x00, 0xFF, 0x01, kAddress, kMinimum, kMaximum, value), 0);
+        int32_t back = -1;
+        EXPECT_EQ(comm.ReadRegister(0x00, 0xFF, 0x81, kAddress, kMinimum, kMaximum, &back), 0);
+        EXPECT_EQ(back, value);
+    }
+    // The information area starts with the vendor name, first character in the low byte.
+    int32_t info = 0;
+    EXPECT_EQ(comm.ReadRegister(0x00, 0xFF, 0x90, 0x00, 0, 65535, &info), 0);
+    EXPECT_EQ(info, 'N' + 256 * 'O');
+    EXPECT_EQ(comm.m_nStatus, 0);
+}
+
+TEST_P(SimulatorProtocol, FaultsEndWithTheirStatusCodes) {
+    struct Case {
+        const char* options;
+        int32_t result;
+        int32_t racingResult = 0;   // also accepted on the pseudo-terminal, see below
+    };
+    const Case cases[] = {
+        {"--nak-enq", -20},
+        {"--nak-frame", -20},
+        {"--silent", -5},
+        {"--corrupt-replies 2", 0},
+        // The camera repeats its reply after the fourth NAK too; on the pseudo-terminal
+        // that repetition may arrive after the next attempt's purge and meet its ENQ.
+        {"--corrupt-replies 50", -25, -20},
+        {"--non-hex", -24},
+        {"--noise 5", 0},
+        {"--short-replies", -5},
+    };
+    for (const Case& c : cases) {
+        SimulatorChannel camera(GetParam(), c.options);
+        ASSERT_TRUE(camera.Opened()) << c.options;
+        int32_t value = -1;
+        const int32_t result = camera.comm.ReadRegister(0x00, 0xFF, 0x81, kAddress, kMinimum, kMaximum, &value);
+        if (GetParam() == Channel::Pty && c.racingResult != 0 && result == c.racingResult) {
+            continue;
+        }
+        EXPECT_EQ(result, c.result) << c.options;
+        if (c.result != 0) {
+            EXPECT_EQ(value, 0) << c.options;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothChannels, SimulatorProtocol, ::testing::Values(Channel::Pty, Channel::CameraLink),
+                         [](const ::testing::TestParamInfo<Channel>& info) {
+                             return info.param == Channel::Pty ? std::string("Camsim") : std::string("ClSerSim");
+                         });
+
+} // namespace
