@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "cli/DefectsCommand.h"
+
 namespace sltx::cli {
 namespace {
 
@@ -15,6 +17,8 @@ constexpr std::array kCommands = {
     CommandEntry{"get", "INDEX", "read one register (index 0 to 70)", RunGet},
     CommandEntry{"set", "INDEX VALUE", "write one register within its range", RunSet},
     CommandEntry{"info", "", "print vendor, model, serial number and version", RunInfo},
+    CommandEntry{"defects", "[--detect [--timeout SECONDS]]",
+                 "optionally run a white-spot detection, then list the defect coordinates", RunDefects},
 };
 
 } // namespace
