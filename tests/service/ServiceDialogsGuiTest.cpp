@@ -1,0 +1,478 @@
+// The three service dialogs, driven through their widgets against the
+// simulated camera: the manual command terminal, the register editor and the
+// defects dialog, opened through the document's commands.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "ServiceTestCamera.h"
+#include "app/CSLQ90Doc.h"
+#include "app/DialogBuilder.h"
+#include "camera/RegisterIndex.h"
+#include "res/CommandMenuLayout.h"
+#include "res/DefectsLayout.h"
+#include "res/ManualCommandLayout.h"
+#include "service/CDefectsDlg.h"
+#include "service/DefectDetection.h"
+#include "service/DefectList.h"
+#include "service/ServiceStringIds.h"
+#include "res/StringTable.h"
+#include "support/RecordingHostUi.h"
+
+namespace sltx::test {
+namespace {
+
+using sltx::ui::FindControl;
+namespace manualId = sltx::idc::manual;
+namespace editorId = sltx::idc::editor;
+namespace defectsId = sltx::idc::defects;
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+size_t CountPrefix(const std::vector<std::string>& payloads, const std::string& prefix) {
+    return static_cast<size_t>(std::count_if(payloads.begin(), payloads.end(),
+                                             [&](const std::string& p) { return p.rfind(prefix, 0) == 0; }));
+}
+
+std::vector<std::string> BoxTexts(const RecordingHostUi& ui) {
+    std::vector<std::string> texts;
+    for (const RecordedBox& b : ui.boxes) texts.push_back(b.text);
+    return texts;
+}
+
+class ServiceDialogs : public ::testing::Test {
+protected:
+    void Open(const sim::SimOptions& options = {}) {
+        sim = std::make_unique<SimulatedCamera>(options);
+        OpenOnSimulator(g_cameraData, *sim);
+        mainWindow.show();
+        doc.SetMainWindow(&mainWindow);
+    }
+    void TearDown() override {
+        delete doc.CommandMenuDialog();
+        delete doc.DefectsDialog();
+        g_cameraData.Close();
+    }
+    // Runs action while a modal dialog is up; closer gets that dialog.
+    void WithModal(const std::function<void(QDialog*)>& closer, const std::function<void()>& action) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            closer(dialog);
+        });
+        action();
+    }
+
+    RecordingHostUi ui;
+    std::unique_ptr<SimulatedCamera> sim;
+    QWidget mainWindow;
+    CSLQ90Doc doc;
+};
+
+// --- manual command ------------------------------------------------------
+
+TEST_F(ServiceDialogs, ManualSendUpperCasesTypedTextAndClosingReadsEverythingBack) {
+    Open();
+    QSignalSpy updated(&doc, &CSLQ90Doc::UpdateAllViews);
+    WithModal(
+        [&](QDialog* dialog) {
+            auto* field = FindControl<QLineEdit>(dialog, manualId::kTransmission);
+            auto* received = FindControl<QLineEdit>(dialog, manualId::kReceived);
+            received->setText("stale");
+            QTest::keyClicks(field, "01ff01080a0000");
+            EXPECT_EQ(field->text(), "01FF01080A0000");
+            FindControl<QPushButton>(dialog, manualId::kSend)->click();
+            EXPECT_EQ(received->text(), "");
+            EXPECT_EQ(sim->Payloads(), std::vector<std::string>{"01FF01080A0000"});
+            EXPECT_EQ(sim->Register(sim::area::kCommon, 0x08), 10u);
+            sim->ClearPayloads();
+            QTest::keyClick(field, Qt::Key_Return);   // Enter acts as Exit
+        },
+        [&] { doc.OnManualCommand(); });
+    EXPECT_TRUE(ui.boxes.empty()) << BoxTexts(ui).front();
+    // The document's read-back after the dialog: every readable register.
+    EXPECT_GT(CountPrefix(sim->Payloads(), "01FF81"), 30u);
+    EXPECT_EQ(updated.count(), 1);
+}
+
+TEST_F(ServiceDialogs, ManualReadShowsTheReplyAndFailuresLeaveItEmpty) {
+    Open();
+    sim->SetRegister(sim::area::kCommon, 0x0A, 0x1234);
+    WithModal(
+        [&](QDialog* dialog) {
+            auto* field = FindControl<QLineEdit>(dialog, manualId::kTransmission);
+            auto* received = FindControl<QLineEdit>(dialog, manualId::kReceived);
+            field->setText("01FF810A000000");
+            FindControl<QPushButton>(dialog, manualId::kRead)->click();
+            EXPECT_EQ(received->text(), "123400");
+            EXPECT_TRUE(ui.boxes.empty());
+
+            // A write answered with ACK only: Read fails with the time-out and
+            // the field stays empty.
+            field->setText("01FF01080A0000");
+            FindControl<QPushButton>(dialog, manualId::kRead)->click();
+            EXPECT_EQ(received->text(), "");
+            EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{CCommError::StatusMessageFor(status::kTimeout)});
+            dialog->reject();   // Escape / close box
+        },
+        [&] { doc.OnManualCommand(); });
+    // Closing after a failed exchange still reads everything back.
+    EXPECT_GT(CountPrefix(sim->Payloads(), "01FF81"), 30u);
+}
+
+TEST_F(ServiceDialogs, ManualTextOf23CharactersIsRefusedBeforeTheLine) {
+    Open();
+    WithModal(
+        [&](QDialog* dialog) {
+            auto* field = FindControl<QLineEdit>(dialog, manualId::kTransmission);
+            QTest::keyClicks(field, QString(23, QLatin1Char('a')));
+            FindControl<QPushButton>(dialog, manualId::kSend)->click();
+            EXPECT_EQ(sim->Stats().enquiries, 0);
+            EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{"ERROR - Illegal message size of transmission data. "});
+
+            // 22 characters go out.
+            field->backspace();
+            FindControl<QPushButton>(dialog, manualId::kSend)->click();
+            EXPECT_TRUE(sim->WaitForPayloads(1, std::chrono::milliseconds(1000)));
+            EXPECT_EQ(sim->Payloads().front(), std::string(22, 'A'));
+
+            // Pasted text keeps printable ASCII only, so what is shown is what is sent.
+            field->clear();
+            field->insert(QString::fromUtf8("ab\tc\u00e9 d"));
+            EXPECT_EQ(field->text(), "ABC D");
+            dialog->accept();
+        },
+        [&] { doc.OnManualCommand(); });
+}
+
+// --- register editor -------------------------------------------------------
+
+TEST_F(ServiceDialogs, EditorOpensOnDspWithTheKeySentOncePerNewWindow) {
+    Open();
+    doc.OnCommandMenu();
+    QDialog* first = doc.CommandMenuDialog();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->parentWidget(), &mainWindow);
+    EXPECT_EQ(sim->Payloads(), std::vector<std::string>{"00FF01605A3C00"});
+    EXPECT_TRUE(FindControl<QAbstractButton>(first, editorId::kAreaDsp)->isChecked());
+    EXPECT_TRUE(FindControl<QAbstractButton>(first, editorId::kFirstPage)->isChecked());
+    EXPECT_TRUE(FindControl<QAbstractButton>(first, editorId::kModeFpga)->isChecked());
+    EXPECT_EQ(FindControl<QLineEdit>(first, editorId::kFirstAddress + 31)->text(), "1F");
+    EXPECT_EQ(FindControl<QLineEdit>(first, editorId::kFirstData + 31)->text(), "00");
+
+    doc.OnCommandMenu();   // visible: only focused
+    EXPECT_EQ(doc.CommandMenuDialog(), first);
+    EXPECT_EQ(sim->Payloads().size(), 1u);
+
+    QTest::keyClick(FindControl<QLineEdit>(first, editorId::kFirstData), Qt::Key_Escape);
+    EXPECT_FALSE(first->isVisible());
+    QPointer<QDialog> old(first);
+    doc.OnCommandMenu();   // hidden: replaced by a new window, which sends the key again
+    EXPECT_NE(doc.CommandMenuDialog(), first);
+    EXPECT_EQ(sim->Payloads(), (std::vector<std::string>{"00FF01605A3C00", "00FF01605A3C00"}));
+    QTest::qWait(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+
+    // Enter in a field closes the window as well.
+    QTest::keyClick(FindControl<QLineEdit>(doc.CommandMenuDialog(), editorId::kFirstData), Qt::Key_Return);
+    EXPECT_FALSE(doc.CommandMenuDialog()->isVisible());
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(ServiceDialogs, EditorWriteAllOnCommonPage60StopsAtTheBlankRow) {
+    Open();
+    doc.OnCommandMenu();
+    QDialog* editor = doc.CommandMenuDialog();
+    sim->ClearPayloads();
+    FindControl<QAbstractButton>(editor, editorId::kAreaCommon)->click();
+    FindControl<QAbstractButton>(editor, editorId::kFirstPage + 3)->click();
+    EXPECT_EQ(FindControl<QLineEdit>(editor, editorId::kFirstAddress + 30)->text(), "7E");
+    EXPECT_EQ(FindControl<QLineEdit>(editor, editorId::kFirstAddress + 31)->text(), "");
+    FindControl<QPushButton>(editor, editorId::kWriteAll)->click();
+    const auto payloads = sim->Payloads();
+    ASSERT_EQ(payloads.size(), 31u);
+    EXPECT_EQ(payloads.front(), "00FF0160000000");
+    EXPECT_EQ(payloads.back(), "00FF017E000000");
+    EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{"アドレスの入力が不正です。"});
+
+    // Page 80-9F lists nothing for common: the run stops at row 0 and sends nothing.
+    sim->ClearPayloads();
+    ui.boxes.clear();
+    FindControl<QAbstractButton>(editor, editorId::kFirstPage + 4)->click();
+    FindControl<QPushButton>(editor, editorId::kWriteAll)->click();
+    EXPECT_TRUE(sim->Payloads().empty());
+    EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
+TEST_F(ServiceDialogs, EditorReadFillsARowAndModeSwitchChangesOnlyTheModeByte) {
+    Open();
+    doc.OnCommandMenu();
+    QDialog* editor = doc.CommandMenuDialog();
+    sim->SetRegister(sim::area::kDsp, 0x05, 0xAB);
+    sim->ClearPayloads();
+    FindControl<QPushButton>(editor, editorId::kFirstRead + 5)->click();
+    EXPECT_EQ(FindControl<QLineEdit>(editor, editorId::kFirstData + 5)->text(), "AB");
+    EXPECT_EQ(sim->Payloads(), std::vector<std::string>{"00FF8205000000"});
+
+    auto* data0 = FindControl<QLineEdit>(editor, editorId::kFirstData);
+    data0->setText("3C");
+    FindControl<QPushButton>(editor, editorId::kFirstWrite)->click();
+    FindControl<QAbstractButton>(editor, editorId::kModeEeprom)->click();
+    EXPECT_EQ(data0->text(), "3C");   // a mode click does not refill the rows
+    FindControl<QPushButton>(editor, editorId::kFirstWrite)->click();
+    const auto payloads = sim->Payloads();
+    ASSERT_EQ(payloads.size(), 3u);
+    EXPECT_EQ(payloads[1], "00FF02003C0000");
+    EXPECT_EQ(payloads[2], "01FF02003C0000");
+
+    // A click on the area already chosen resets every data field.
+    FindControl<QAbstractButton>(editor, editorId::kAreaDsp)->click();
+    EXPECT_EQ(data0->text(), "00");
+    EXPECT_EQ(FindControl<QLineEdit>(editor, editorId::kFirstData + 5)->text(), "00");
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+// --- defects -----------------------------------------------------------------
+
+class DefectsDialog : public ServiceDialogs {
+protected:
+    CDefectsDlg* OpenDefects(const sim::SimOptions& options = {}) {
+        Open(options);
+        doc.OnDefectsCorrection();
+        return qobject_cast<CDefectsDlg*>(doc.DefectsDialog());
+    }
+};
+
+TEST_F(DefectsDialog, OpeningReadsHighAndTheSwitchAndShowsLowAsStored) {
+    sim::SimOptions o;
+    Open(o);
+    sim->SetRegister(sim::area::kCommon, 0x4C, 5);
+    sim->SetRegister(sim::area::kCommon, 0x4B, 1);
+    sim->SetRegister(sim::area::kCommon, 0x4E, 99);
+    g_cameraData.SetValue(reg::kWhiteSpotThreshold2, 7);
+    doc.OnDefectsCorrection();
+    QDialog* dlg = doc.DefectsDialog();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->windowTitle(), "DEFECTS CORRECTION MENU");
+    EXPECT_EQ(sim->Payloads(), (std::vector<std::string>{"01FF814C000000", "01FF814B000000"}));
+    EXPECT_EQ(FindControl<QScrollBar>(dlg, defectsId::kHighBar)->value(), 5);
+    EXPECT_EQ(FindControl<QLabel>(dlg, defectsId::kHighText)->text(), " 5\n");
+    EXPECT_EQ(FindControl<QScrollBar>(dlg, defectsId::kLowBar)->value(), 7);
+    EXPECT_EQ(FindControl<QLabel>(dlg, defectsId::kLowText)->text(), " 7\n");
+    EXPECT_TRUE(FindControl<QAbstractButton>(dlg, defectsId::kCorrectionOn)->isChecked());
+    EXPECT_FALSE(FindControl<QAbstractButton>(dlg, defectsId::kCorrectionOff)->isChecked());
+
+    // OFF writes 0 through the document, which marks itself modified.
+    sim->ClearPayloads();
+    doc.SetModifiedFlag(false);
+    FindControl<QAbstractButton>(dlg, defectsId::kCorrectionOff)->click();
+    EXPECT_EQ(sim->Payloads(), std::vector<std::string>{"01FF014B000000"});
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(DefectsDialog, UnknownSwitchValueSelectsNeitherButton) {
+    Open();
+    sim->SetRegister(sim::area::kCommon, 0x4B, 3);
+    doc.OnDefectsCorrection();
+    QDialog* dlg = doc.DefectsDialog();
+    EXPECT_FALSE(FindControl<QAbstractButton>(dlg, defectsId::kCorrectionOn)->isChecked());
+    EXPECT_FALSE(FindControl<QAbstractButton>(dlg, defectsId::kCorrectionOff)->isChecked());
+}
+
+TEST_F(DefectsDialog, ThresholdStepsWriteAndClamp) {
+    Open();
+    sim->SetRegister(sim::area::kCommon, 0x4C, 250);
+    doc.OnDefectsCorrection();
+    QDialog* dlg = doc.DefectsDialog();
+    auto* high = FindControl<QScrollBar>(dlg, defectsId::kHighBar);
+    ASSERT_EQ(high->value(), 250);
+    sim->ClearPayloads();
+    high->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(sim->Payloads(), std::vector<std::string>{"01FF014CFF0000"});
+    EXPECT_EQ(high->value(), 255);
+    EXPECT_EQ(FindControl<QLabel>(dlg, defectsId::kHighText)->text(), " 255 ");
+
+    auto* low = FindControl<QScrollBar>(dlg, defectsId::kLowBar);
+    low->setValue(0);
+    sim->ClearPayloads();
+    low->triggerAction(QAbstractSlider::SliderSingleStepSub);   // at 0: writes 0 again
+    EXPECT_EQ(sim->Payloads(), std::vector<std::string>{"01FF014E000000"});
+    low->triggerAction(QAbstractSlider::SliderToMaximum);        // ignored
+    EXPECT_EQ(sim->Payloads().size(), 1u);
+    EXPECT_EQ(low->value(), 0);
+
+    // A failed write leaves bar and text alone.
+    sim->WithSimulator([](sim::CameraSimulator& s) { s.Options().nakFrame = true; });
+    high->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(high->value(), 255);
+    EXPECT_EQ(FindControl<QLabel>(dlg, defectsId::kHighText)->text(), " 255 ");
+    EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
+TEST_F(DefectsDialog, FinishedDetectionStopsPollingAndListsTheDefects) {
+    sim::SimOptions o;
+    o.detectPolls = 2;
+    o.defects = 3;
+    CDefectsDlg* dlg = OpenDefects(o);
+    ASSERT_NE(dlg, nullptr);
+    FindControl<QPushButton>(dlg, defectsId::kDetect)->click();
+    EXPECT_TRUE(dlg->IsPolling());
+    dlg->hide();   // polling goes on while hidden
+    ASSERT_TRUE(WaitUntil([&] { return !ui.boxes.empty(); }));
+    EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{"Detect is finished."});
+    EXPECT_EQ(ui.boxes[0].icon, MsgIcon::None);
+    EXPECT_FALSE(dlg->IsPolling());
+    const QString list = FindControl<QPlainTextEdit>(dlg, defectsId::kList)->toPlainText();
+    EXPECT_EQ(list.count(QLatin1Char('\n')), 3);
+    EXPECT_TRUE(list.startsWith(QString::fromStdString(defects::FormatDefectLine(
+                                    1, sim::CameraSimulator::DefectCoordinate(0, 0),
+                                    sim::CameraSimulator::DefectCoordinate(0, 1)))
+                                    .trimmed()));
+    // Start, two "running" reads, the final read, then x/y of 3 entries and the end mark.
+    EXPECT_EQ(CountPrefix(sim->Payloads(), "00FF814D"), 3u);
+    EXPECT_EQ(CountPrefix(sim->Payloads(), "00FF91"), 7u);
+}
+
+TEST_F(DefectsDialog, OverflowAndErrorStatusStopPollingWithoutReadingTheList) {
+    struct Case {
+        uint32_t result;
+        const char* message;
+    };
+    for (const Case& c : {Case{sim::kDetectOverflow, "Number of detect is over."}, Case{sim::kDetectError, "Detect error"}}) {
+        sim::SimOptions o;
+        o.detectPolls = 1;
+        o.detectResult = c.result;
+        CDefectsDlg* dlg = OpenDefects(o);
+        ui.boxes.clear();
+        FindControl<QPlainTextEdit>(dlg, defectsId::kList)->setPlainText("earlier list");
+        FindControl<QPushButton>(dlg, defectsId::kDetect)->click();
+        ASSERT_TRUE(WaitUntil([&] { return !ui.boxes.empty(); }));
+        EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{c.message});
+        EXPECT_FALSE(dlg->IsPolling());
+        QTest::qWait(3 * defects::kPollIntervalMs / 2);
+        EXPECT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(CountPrefix(sim->Payloads(), "00FF91"), 0u);
+        EXPECT_EQ(FindControl<QPlainTextEdit>(dlg, defectsId::kList)->toPlainText(), "earlier list");
+        delete doc.DefectsDialog();
+    }
+}
+
+TEST_F(DefectsDialog, FailedStartDoesNotPollAStaleStatus) {
+    CDefectsDlg* dlg = OpenDefects();
+    g_cameraData.SetValue(reg::kWhiteSpotDetect, 0);   // a stale "finished"
+    sim->WithSimulator([](sim::CameraSimulator& s) { s.Options().nakFrame = true; });
+    FindControl<QPushButton>(dlg, defectsId::kDetect)->click();
+    EXPECT_FALSE(dlg->IsPolling());
+    QTest::qWait(defects::kPollIntervalMs + 50);
+    EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{CCommError::StatusMessageFor(status::kUnexpectedChar)});
+}
+
+// Message boxes that run a nested event loop, as the real ones do.
+class BlockingHostUi : public RecordingHostUi {
+public:
+    MsgResult MessageBox(const std::string& text, const std::string& caption, MsgIcon icon, MsgButtons buttons,
+                         bool hasOwner) override {
+        ++open;
+        maxOpen = std::max(maxOpen, open);
+        RecordingHostUi::MessageBox(text, caption, icon, buttons, hasOwner);
+        QEventLoop loop;
+        QTimer::singleShot(3 * defects::kPollIntervalMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        --open;
+        return MsgResult::Ok;
+    }
+    int open = 0;
+    int maxOpen = 0;
+};
+
+TEST_F(DefectsDialog, FailedStatusReadsKeepPollingWithoutStackingReports) {
+    sim::SimOptions o;
+    o.detectPolls = 1000;
+    CDefectsDlg* dlg = OpenDefects(o);
+    BlockingHostUi blocking;
+    g_cameraData.SetValue(reg::kWhiteSpotDetect, 0);
+    FindControl<QPushButton>(dlg, defectsId::kDetect)->click();
+    ASSERT_TRUE(dlg->IsPolling());
+    sim->WithSimulator([](sim::CameraSimulator& s) { s.Options().silent = true; });
+    ASSERT_TRUE(WaitUntil([&] { return blocking.boxes.size() >= 2; }, 5000));
+    EXPECT_EQ(blocking.maxOpen, 1);
+    // Every report is the time-out; none claims a finished detection from the stale value.
+    for (const RecordedBox& b : blocking.boxes) EXPECT_EQ(b.text, CCommError::StatusMessageFor(status::kTimeout));
+    EXPECT_TRUE(WaitUntil([&] { return blocking.open == 0; }));
+    EXPECT_TRUE(dlg->IsPolling());
+    delete doc.DefectsDialog();
+}
+
+TEST_F(DefectsDialog, ReopeningAHiddenDialogEndsItsPolling) {
+    sim::SimOptions o;
+    o.detectPolls = 1000;   // status 1 for good
+    CDefectsDlg* first = OpenDefects(o);
+    FindControl<QPushButton>(first, defectsId::kDetect)->click();
+    ASSERT_TRUE(WaitUntil([&] { return CountPrefix(sim->Payloads(), "00FF814D") >= 2; }));
+    FindControl<QPushButton>(first, defectsId::kClose)->click();
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(first->IsPolling());
+
+    QPointer<QDialog> old(first);
+    doc.OnDefectsCorrection();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+    auto* fresh = qobject_cast<CDefectsDlg*>(doc.DefectsDialog());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->IsPolling());
+    const size_t polls = CountPrefix(sim->Payloads(), "00FF814D");
+    QTest::qWait(2 * defects::kPollIntervalMs);
+    EXPECT_EQ(CountPrefix(sim->Payloads(), "00FF814D"), polls);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(DefectsDialog, ReadListsDefectsAndMarksACutShortList) {
+    sim::SimOptions o;
+    o.defects = 0;
+    CDefectsDlg* dlg = OpenDefects(o);
+    auto* list = FindControl<QPlainTextEdit>(dlg, defectsId::kList);
+    list->setPlainText("old");
+    sim->ClearPayloads();
+    FindControl<QPushButton>(dlg, defectsId::kRead)->click();
+    EXPECT_EQ(list->toPlainText(), "");
+    EXPECT_EQ(sim->Payloads(), std::vector<std::string>{"00FF9100000000"});
+
+    sim->WithSimulator([](sim::CameraSimulator& s) {
+        s.Options().defects = 4;
+        s.Options().stopAfter = 3 + 3;   // frames so far, then x0 y0 x1
+    });
+    FindControl<QPushButton>(dlg, defectsId::kRead)->click();
+    const QStringList lines = list->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("No. 1: x = "));
+    EXPECT_EQ(lines[1].toStdString(), FormatString(str::service::kDefectListIncomplete, "2"));
+    EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{CCommError::StatusMessageFor(status::kTimeout)});
+}
+
+} // namespace
+} // namespace sltx::test
