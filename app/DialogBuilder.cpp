@@ -41,7 +41,8 @@ QLabel* MakeLabel(QWidget* parent, const ControlLayout& c, bool valueLabel) {
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     } else {
         label->setAlignment(HorizontalAlignment(c) | Qt::AlignTop);
-        label->setWordWrap(true);
+        // Captions carry their own line breaks; wrapping only where the table asks for it.
+        label->setWordWrap(Has(c, ctlflag::kMultiLine));
         if (Has(c, ctlflag::kSunken)) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         else if (Has(c, ctlflag::kBorder)) label->setFrameStyle(QFrame::Box | QFrame::Plain);
     }

@@ -13,7 +13,7 @@
 //      RadioButton   QRadioButton
 //      ToggleRadio   checkable QPushButton (a radio drawn as a push button)
 //      CheckBox      QCheckBox
-//      Label         QLabel, plain text, top-aligned, word-wrapped
+//      Label         QLabel, plain text, top-aligned; word-wrapped with ctlflag::kMultiLine
 //      ValueLabel    QLabel, plain text, sunken panel, vertically centred
 //      Edit          QLineEdit (QPlainTextEdit with ctlflag::kMultiLine)
 //      HScrollBar    QScrollBar, horizontal;  VScrollBar  QScrollBar, vertical

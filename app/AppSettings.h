@@ -1,0 +1,33 @@
+#pragma once
+// The program's stored settings: company "Norvale Imaging Ltd.", application
+// " SL-TX(R)700_900NCK" (leading blank kept), native format under the XDG
+// config folder.
+
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QSettings;
+
+namespace sltx::settings {
+
+inline constexpr const char* kSettingsSection = "Settings";
+inline constexpr const char* kComPortEntry = "COM Port";
+inline constexpr int kComPortDefault = 1;
+inline constexpr const char* kRecentSection = "Recent File List";
+inline constexpr const char* kRecentEntry = "File%1";
+inline constexpr const char* kPortsSection = "Ports";   // "COM<n>" = device path
+
+std::unique_ptr<QSettings> Open();
+
+int ReadComPort();
+void WriteComPort(int port);
+std::vector<std::string> ReadRecentFiles(std::size_t count);
+void WriteRecentFiles(const std::vector<std::string>& files, std::size_t count);
+// Device path stored for COM n ("Ports"/"COM<n>"), empty when none.
+std::string PortPath(int port);
+// Removes every stored setting and the settings file; false when something stayed.
+bool RemoveAll();
+
+} // namespace sltx::settings

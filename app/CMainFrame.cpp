@@ -1,0 +1,267 @@
+#include "app/CMainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QUrl>
+
+#include "app/AppStringIds.h"
+#include "app/CAboutDlg.h"
+#include "app/CSLQ90Doc.h"
+#include "app/DocumentType.h"
+#include "app/ExecutableName.h"
+#include "camera/CCameraData.h"
+#include "camera/CameraStringIds.h"
+#include "panel/CSLQ90View.h"
+#include "res/MainMenuLayout.h"
+#include "res/StringTable.h"
+
+namespace {
+
+constexpr int kFrameWidth = 830;
+constexpr int kFrameHeight = 560;
+// The COM indicator fits the widest port name.
+constexpr const char* kWidestPortName = "COM10";
+constexpr const char* kNoPort = " ?";
+constexpr int kPaneMargin = 8;
+
+QString Text(int id) { return QString::fromUtf8(sltx::LoadString(id)); }
+
+// The status-bar prompt: the first line of the command's string.
+QString PromptFor(int id) { return Text(id).section(QLatin1Char('\n'), 0, 0); }
+
+QString IdName(int id) { return QString::number(id); }
+
+} // namespace
+
+CMainFrame::CMainFrame(CSLQ90Doc* doc, bool developerMode, QWidget* parent) : QMainWindow(parent), m_pDoc(doc) {
+    setWindowTitle(sltx::DocumentTypeField(sltx::str::kDocWindowTitle));
+    resize(kFrameWidth, kFrameHeight);
+    m_pView = new CSLQ90View(doc, this);
+    setCentralWidget(m_pView);
+    BuildHandlers();
+    BuildMenus();
+    BuildAccelerators();
+    BuildStatusBar();
+    if (!developerMode) TrimInterfaceMenu();
+    doc->SetMainWindow(this);
+    connect(doc, &CSLQ90Doc::InitialUpdate, m_pView, &CSLQ90View::InitializePanel);
+    connect(doc, &CSLQ90Doc::UpdateAllViews, m_pView, &CSLQ90View::UpdatePanel);
+    connect(doc, &CSLQ90Doc::RecentFilesChanged, this, &CMainFrame::UpdateRecentFileMenu);
+    UpdateRecentFileMenu();
+    setAcceptDrops(true);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::IsDeveloperMode(const QString& executableName) {
+    return sltx::IsDeveloperMode(executableName.toStdString());
+}
+
+void CMainFrame::BuildHandlers() {
+    using namespace sltx::menu;
+    CSLQ90Doc* doc = m_pDoc;
+    m_handlers = {
+        {kFileNew, [doc] { doc->OnFileNew(); }},
+        {kFileOpen, [doc] { doc->OnFileOpen(); }},
+        {kFileSave, [doc] { doc->OnFileSave(); }},
+        {kFileSaveAs, [doc] { doc->OnFileSaveAs(); }},
+        {kAppExit, [this] { close(); }},
+        {kAppAbout, [this] { OnAppAbout(); }},
+        {kReadFromCamera, [doc] { doc->OnReadFromCamera(); }},
+        {kReadFromCameraKey, [doc] { doc->OnReadFromCamera(); }},
+        {kWriteToCamera, [doc] { doc->OnWriteToCamera(); }},
+        {kWriteToCameraKey, [doc] { doc->OnWriteToCamera(); }},
+        {kManualCommand, [doc] { doc->OnManualCommand(); }},
+        {kCommandMenu, [doc] { doc->OnCommandMenu(); }},
+        {kCommandMenuKey, [doc] { doc->OnCommandMenu(); }},
+        {kDefectsCorrection, [doc] { doc->OnDefectsCorrection(); }},
+    };
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        m_handlers[kRecentFile1 + i] = [doc, i] { doc->OnOpenRecentFile(i); };
+    }
+}
+
+bool CMainFrame::RunCommand(int id) {
+    const auto it = m_handlers.find(id);
+    if (it == m_handlers.end()) return false;
+    it->second();
+    return true;
+}
+
+void CMainFrame::BuildMenus() {
+    std::size_t menuCount = 0;
+    std::size_t itemCount = 0;
+    const sltx::menu::MenuTitle* titles = sltx::menu::Menus(menuCount);
+    const sltx::menu::MenuItem* items = sltx::menu::Items(itemCount);
+    std::vector<QMenu*> menus;
+    for (std::size_t m = 0; m < menuCount; ++m) menus.push_back(menuBar()->addMenu(QString::fromUtf8(titles[m].text)));
+    m_pFileMenu = menus.at(0);
+    m_pInterfaceMenu = menus.at(sltx::menu::kInterfaceMenu);
+
+    for (std::size_t i = 0; i < itemCount; ++i) {
+        const sltx::menu::MenuItem& item = items[i];
+        QMenu* menu = menus.at(static_cast<std::size_t>(item.menu));
+        if (item.id == sltx::menu::kSeparator) {
+            menu->addSeparator();
+            continue;
+        }
+        // The text after "\t" is shown as key text only; the keys live on window-level actions.
+        QAction* action = menu->addAction(QString::fromUtf8(item.text));
+        action->setObjectName(IdName(item.id));
+        action->setStatusTip(PromptFor(item.id));
+        const int id = item.id;
+        if (item.grayed || m_handlers.find(id) == m_handlers.end()) action->setEnabled(false);
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        if (id == sltx::menu::kRecentFile1) m_pRecentPlaceholder = action;
+    }
+}
+
+void CMainFrame::BuildAccelerators() {
+    std::size_t count = 0;
+    const sltx::menu::Accelerator* keys = sltx::menu::Accelerators(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int id = keys[i].id;
+        // Keys without a handler (edit commands, pane switching) do nothing: no action,
+        // so text fields keep their own copy, cut, paste and undo.
+        if (m_handlers.find(id) == m_handlers.end()) continue;
+        auto* action = new QAction(this);
+        action->setObjectName(QStringLiteral("accel-") + IdName(id));
+        action->setShortcut(QKeySequence(QString::fromUtf8(keys[i].keys), QKeySequence::PortableText));
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        addAction(action);
+    }
+}
+
+void CMainFrame::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(IdName(sltx::menu::kStatusBarId));
+    m_pMessagePane = new QLabel(bar);
+    m_pMessagePane->setObjectName(QStringLiteral("messagePane"));
+    m_pMessagePane->setTextFormat(Qt::PlainText);
+    bar->addWidget(m_pMessagePane, 1);
+    m_pComPane = new QLabel(bar);
+    m_pComPane->setObjectName(IdName(sltx::menu::kComIndicatorId));
+    m_pComPane->setTextFormat(Qt::PlainText);
+    m_pComPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    const int widest = std::max(m_pComPane->fontMetrics().horizontalAdvance(QString::fromLatin1(kWidestPortName)),
+                                m_pComPane->fontMetrics().horizontalAdvance(Text(sltx::str::kComIndicatorSizer)));
+    m_pComPane->setMinimumWidth(widest + kPaneMargin);
+    bar->addPermanentWidget(m_pComPane);
+    OnUpdateComPort();
+}
+
+void CMainFrame::TrimInterfaceMenu() {
+    for (int id : sltx::menu::kTrimmedIds) {
+        if (QAction* action = FindMenuCommand(id)) {
+            m_pInterfaceMenu->removeAction(action);
+            action->deleteLater();
+        }
+    }
+    const QList<QAction*> rest = m_pInterfaceMenu->actions();
+    if (rest.size() > sltx::menu::kTrimSeparatorPosition) {
+        QAction* leftover = rest.at(sltx::menu::kTrimSeparatorPosition);
+        m_pInterfaceMenu->removeAction(leftover);
+        leftover->deleteLater();
+    }
+}
+
+QAction* CMainFrame::FindMenuCommand(int id) const {
+    const QString name = IdName(id);
+    for (QAction* top : menuBar()->actions()) {
+        if (!top->menu()) continue;
+        for (QAction* action : top->menu()->actions()) {
+            if (action->objectName() == name) return action;
+        }
+    }
+    return nullptr;
+}
+
+void CMainFrame::UpdateRecentFileMenu() {
+    for (QAction* action : m_recentActions) {
+        m_pFileMenu->removeAction(action);
+        action->deleteLater();
+    }
+    m_recentActions.clear();
+    if (!m_pRecentPlaceholder) return;
+    const auto& entries = m_pDoc->RecentFiles().Entries();
+    m_pRecentPlaceholder->setVisible(entries.empty());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const int id = sltx::menu::kRecentFile1 + static_cast<int>(i);
+        const QString label = QStringLiteral("&%1 %2").arg(i + 1).arg(
+            QString::fromStdString(sltx::RecentFileList::Abbreviate(entries[i])).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        auto* action = new QAction(label, m_pFileMenu);
+        action->setObjectName(IdName(id));
+        action->setStatusTip(PromptFor(sltx::menu::kRecentFile1));
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        m_pFileMenu->insertAction(m_pRecentPlaceholder, action);
+        m_recentActions.push_back(action);
+    }
+}
+
+void CMainFrame::SetStatusText(const QString& text) {
+    if (m_pMessagePane->text() != text) m_pMessagePane->setText(text);
+    // The caller is about to block on the camera: paint now, not at the next idle.
+    statusBar()->repaint();
+}
+
+QString CMainFrame::StatusText() const { return m_pMessagePane->text(); }
+
+void CMainFrame::OnUpdateComPort() {
+    const QString text = g_cameraData.IsPortOpen() ? QStringLiteral("COM%1").arg(g_cameraData.m_nPort)
+                                                   : QString::fromLatin1(kNoPort);
+    if (m_pComPane->text() != text) m_pComPane->setText(text);
+}
+
+void CMainFrame::OnIdle() {
+    // A menu prompt stays while the menu is open.
+    const QString ready = Text(sltx::str::kReady);
+    if (QApplication::activePopupWidget() == nullptr && m_pMessagePane->text() != ready) SetStatusText(ready);
+    OnUpdateComPort();
+}
+
+bool CMainFrame::event(QEvent* event) {
+    // Menu prompts go into the message pane itself, so the COM indicator and the
+    // pane stay in place (a temporary status-bar message would hide the pane).
+    if (event->type() == QEvent::StatusTip) {
+        m_pMessagePane->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!m_pDoc->SaveModified()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    activateWindow();
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile()) m_pDoc->OpenDocumentFile(url.toLocalFile());
+    }
+}
+
+void CMainFrame::OnAppAbout() {
+    CAboutDlg about(this);
+    about.exec();
+}

@@ -1,0 +1,40 @@
+// sltx-remote: the desktop control program of the SL-TX(R)700_900NCK camera.
+// Started as "Vantor engineer mode" (a link to this program) it shows the
+// engineer's full Interface menu. "--simulate" runs it against the camera
+// simulator on COM1.
+
+#include <QApplication>
+#include <QIcon>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CSLQ90App.h"
+#include "app/CommandLine.h"
+#include "app/SimulatorProcess.h"
+
+int main(int argc, char** argv) {
+    QApplication qtApp(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/sltx-remote/sltx-remote.png")));
+
+    // QApplication has taken its own options out of argv.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+
+    std::unique_ptr<SimulatorProcess> simulator;
+    if (sltx::ParseCommandLine(args).simulate) {
+        simulator = std::make_unique<SimulatorProcess>();
+        QString error;
+        if (!simulator->Start(SimulatorProcess::FindProgram(QCoreApplication::applicationDirPath()), error)) {
+            std::fprintf(stderr, "sltx-remote: cannot start the camera simulator: %s\n", qPrintable(error));
+            return CSLQ90App::kExitFailure;
+        }
+        std::fprintf(stderr, "sltx-remote: camera simulator on %s as COM1\n", qPrintable(simulator->SlavePath()));
+    }
+
+    // The exit code comes back through main, so every destructor runs
+    // (the simulator stops, the channel is closed).
+    CSLQ90App app(argc > 0 ? argv[0] : "sltx-remote", args);
+    return app.Run();
+}
