@@ -11,7 +11,10 @@ class Deadline {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit Deadline(uint64_t milliseconds) : m_end(Clock::now() + std::chrono::milliseconds(milliseconds)) {}
+    // Waits longer than a year are cut to a year, so that huge byte counts
+    // times milliseconds per byte cannot overflow the clock.
+    explicit Deadline(uint64_t milliseconds)
+        : m_end(Clock::now() + std::chrono::milliseconds(milliseconds < kLongestMs ? milliseconds : kLongestMs)) {}
 
     bool Expired() const { return Clock::now() >= m_end; }
 
@@ -27,6 +30,7 @@ public:
     }
 
 private:
+    static constexpr uint64_t kLongestMs = 365ULL * 24 * 3600 * 1000;
     Clock::time_point m_end;
 };
 
