@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -65,6 +66,13 @@ CDefectsDlg::CDefectsDlg(CSLQ90Doc* doc, QWidget* parent) : QDialog(parent), m_p
     m_pLowText = sltx::ui::FindControl<QLabel>(this, id::kLowText);
     m_pList = sltx::ui::FindControl<QPlainTextEdit>(this, id::kList);
     m_pCorrectionGroup = sltx::ui::FindControl<QAbstractButton>(this, id::kCorrectionOff)->group();
+    // The opening text ends with a line break: keep its first line in view.
+    for (QLabel* label : {m_pHighText, m_pLowText}) label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    // Fixed pitch keeps the coordinate columns of the list aligned.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(m_pList->font().pixelSize());
+    m_pList->setFont(fixed);
+    m_pList->setLineWrapMode(QPlainTextEdit::NoWrap);
 
     m_pollTimer.setObjectName(QString::number(defects::kPollTimerId));
     m_pollTimer.setInterval(defects::kPollIntervalMs);

@@ -1,0 +1,85 @@
+// Pictures of the three service dialogs for the documentation, taken against
+// the simulated camera. Runs only when SLTX_SCREENSHOT_DIR names a folder:
+//   SLTX_SCREENSHOT_DIR=docs build/tests/service/service_screenshots
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "ServiceTestCamera.h"
+#include "app/CSLQ90Doc.h"
+#include "app/DialogBuilder.h"
+#include "res/CommandMenuLayout.h"
+#include "res/DefectsLayout.h"
+#include "res/ManualCommandLayout.h"
+#include "support/RecordingHostUi.h"
+
+namespace sltx::test {
+namespace {
+
+using sltx::ui::FindControl;
+
+bool Save(QWidget* window, const QString& dir, const char* name) {
+    QTest::qWait(50);
+    return window->grab().save(dir + QLatin1Char('/') + QLatin1String(name));
+}
+
+TEST(ServiceScreenshots, TakeThePictures) {
+    const QString dir = qEnvironmentVariable("SLTX_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "SLTX_SCREENSHOT_DIR not set";
+
+    RecordingHostUi ui;
+    sim::SimOptions options;
+    options.defects = 6;
+    options.detectPolls = 2;
+    SimulatedCamera sim(options);
+    OpenOnSimulator(g_cameraData, sim);
+    sim.SetRegister(sim::area::kCommon, 0x4C, 40);
+    sim.SetRegister(sim::area::kCommon, 0x4B, 1);
+    g_cameraData.SetValue(reg::kWhiteSpotThreshold2, 12);
+    sim.SetRegister(sim::area::kDsp, 0x03, 0x5A);
+    sim.SetRegister(sim::area::kCommon, 0x0A, 0x1234);
+
+    QWidget mainWindow;
+    mainWindow.resize(200, 100);
+    mainWindow.show();
+    CSLQ90Doc doc;
+    doc.SetMainWindow(&mainWindow);
+
+    // Manual command: a register read typed in and its reply.
+    bool manualSaved = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        FindControl<QLineEdit>(dialog, idc::manual::kTransmission)->setText("01FF810A000000");
+        FindControl<QPushButton>(dialog, idc::manual::kRead)->click();
+        manualSaved = Save(dialog, dir, "service-manual-command.png");
+        dialog->accept();
+    });
+    doc.OnManualCommand();
+    EXPECT_TRUE(manualSaved);
+
+    // Register editor on DSP page 00-1F with one register read.
+    doc.OnCommandMenu();
+    QDialog* editor = doc.CommandMenuDialog();
+    ASSERT_NE(editor, nullptr);
+    FindControl<QPushButton>(editor, idc::editor::kFirstRead + 3)->click();
+    EXPECT_TRUE(Save(editor, dir, "service-command-menu.png"));
+
+    // Defects dialog after a detection that found six defects.
+    doc.OnDefectsCorrection();
+    QDialog* defects = doc.DefectsDialog();
+    ASSERT_NE(defects, nullptr);
+    FindControl<QPushButton>(defects, idc::defects::kDetect)->click();
+    for (int i = 0; i < 200 && ui.boxes.empty(); ++i) QTest::qWait(10);
+    EXPECT_TRUE(Save(defects, dir, "service-defects.png"));
+    EXPECT_TRUE(ui.boxes.size() == 1 && ui.boxes[0].text == "Detect is finished.");
+    g_cameraData.Close();
+}
+
+} // namespace
+} // namespace sltx::test
