@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -136,6 +137,26 @@ TEST_F(SlDataFileTest, AcceptsExtraBytesAndTheLongArchiveFormsOfTheHeader) {
         CRegisterValues values;
         ASSERT_EQ(SlDataFile::Load(path, values).status, Status::Ok) << bytes.size() << " bytes";
         for (int i = 0; i < sltx::reg::kCount; ++i) EXPECT_EQ(values.GetValue(i), Distinct()[static_cast<size_t>(i)]);
+    }
+}
+
+// Random images of every length up to past a full file: never a crash, and Ok
+// only for an image that carries the header and all 72 values.
+TEST_F(SlDataFileTest, DecodeSurvivesArbitraryBytes) {
+    uint32_t seed = 12345;
+    auto next = [&seed] { return static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16); };
+    const std::vector<uint8_t> good = SlDataFile::Encode(Distinct());
+    for (size_t size = 0; size <= SlDataFile::kFileSize + 8; ++size) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<uint8_t> bytes(size);
+            for (uint8_t& b : bytes) b = next();
+            // Every other round starts from the real header so later bytes are reached.
+            for (size_t i = 0; round % 2 == 0 && i < size && i < 24; ++i) bytes[i] = good[i];
+            SlDataFile::Values out{};
+            const Status st = SlDataFile::Decode(bytes.data(), bytes.size(), out);
+            const bool complete = size >= SlDataFile::kFileSize && std::equal(good.begin(), good.begin() + 24, bytes.begin());
+            EXPECT_EQ(st == Status::Ok, complete) << "size " << size;
+        }
     }
 }
 
