@@ -1,12 +1,470 @@
 #include "panel/CSLQ90View.h"
 
-#include "app/CSLQ90Doc.h"
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTimerEvent>
+#include <QWheelEvent>
+#include <cstring>
+#include <ctime>
+#include <optional>
 
-// Placeholder form until the control panel is built.
-CSLQ90View::CSLQ90View(CSLQ90Doc* doc, QWidget* parent) : QWidget(parent), m_pDoc(doc) {}
+#include "app/CSLQ90Doc.h"
+#include "app/DialogBuilder.h"
+#include "app/SpinButton.h"
+#include "camera/CameraInfo.h"
+#include "camera/RegisterTable.h"
+#include "panel/AdjustLog.h"
+#include "panel/DependentStates.h"
+#include "panel/PanelBinding.h"
+#include "panel/PanelControlIds.h"
+#include "panel/PanelStringIds.h"
+#include "panel/PanelText.h"
+#include "panel/SerialNumber.h"
+#include "platform/HostUi.h"
+#include "res/PanelFormLayout.h"
+#include "res/StringTable.h"
+
+namespace {
+
+namespace idc = sltx::panel::idc;
+namespace ids = sltx::panel::ids;
+using sltx::panel::ScrollAction;
+
+constexpr int kWheelNotch = 120;   // angle delta of one wheel notch
+
+QString Text(int id) { return QString::fromUtf8(sltx::LoadString(id)); }
+
+// Camera texts are bytes; every byte shows as one character.
+QString CameraText(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<int>(text.size())); }
+
+void ShowPanelMessage(const std::string& text, const std::string& caption = {}) {
+    sltx::GetHostUi().MessageBox(text, caption, sltx::MsgIcon::Warning, sltx::MsgButtons::Ok);
+}
+
+// Scroll-bar actions in the camera tool's terms; none for the rest.
+std::optional<ScrollAction> FromQtAction(int action) {
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: return ScrollAction::LineUp;
+    case QAbstractSlider::SliderSingleStepAdd: return ScrollAction::LineDown;
+    case QAbstractSlider::SliderPageStepSub: return ScrollAction::PageUp;
+    case QAbstractSlider::SliderPageStepAdd: return ScrollAction::PageDown;
+    case QAbstractSlider::SliderMove: return ScrollAction::ThumbTrack;
+    case QAbstractSlider::SliderToMinimum: return ScrollAction::Top;
+    case QAbstractSlider::SliderToMaximum: return ScrollAction::Bottom;
+    default: return ScrollAction::EndScroll;
+    }
+}
+
+// The document as the adjustment log reads the camera back.
+class DocumentCamera : public sltx::panel::AdjustLogCamera {
+public:
+    explicit DocumentCamera(CSLQ90Doc* doc) : m_pDoc(doc) {}
+    void Receive(int index) override { m_pDoc->ReceiveRegister(index); }
+    int32_t Value(int index) const override { return m_pDoc->GetValue(index); }
+
+private:
+    CSLQ90Doc* m_pDoc;
+};
+
+// Clears the re-entry flag of a handler on every way out.
+class HandlerScope {
+public:
+    explicit HandlerScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~HandlerScope() { m_flag = false; }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+CSLQ90View::CSLQ90View(CSLQ90Doc* doc, QWidget* parent)
+    : QWidget(parent), m_pDoc(doc), m_modelRule(sltx::panel::ModelRuleFor({})) {
+    BuildForm();
+    ConnectControls();
+    m_nTimerId = startTimer(kPanelTimerMs);
+    if (m_nTimerId == 0) ShowPanelMessage(sltx::LoadString(ids::kTimerFailed).data());
+}
 
 CSLQ90View::~CSLQ90View() = default;
 
-void CSLQ90View::InitializePanel() { UpdatePanel(); }
+void CSLQ90View::BuildForm() {
+    const sltx::DialogLayout& layout = sltx::panelform::Layout();
+    sltx::ui::ApplyBaseFont(this);
+    const QRect form = sltx::ui::DuToPixels(0, 0, layout.width, layout.height);
+    setMinimumSize(0, 0);
+    resize(form.size());
+    const sltx::ui::BuiltControls built = sltx::ui::BuildControls(this, layout.controls, layout.count);
+    for (std::size_t i = 0; i < layout.count; ++i) {
+        if (layout.controls[i].id != sltx::kNoId) m_controls.insert(layout.controls[i].id, built.widgets[i]);
+    }
+    m_radioGroups = built.radioGroups;
+    for (QButtonGroup* group : built.radioGroups) {
+        for (QAbstractButton* button : group->buttons()) m_groupOfButton.insert(group->id(button), group);
+    }
+    m_pSerialEdit = qobject_cast<QLineEdit*>(Control(idc::kSerialEdit));
+}
 
-void CSLQ90View::UpdatePanel() {}
+void CSLQ90View::ConnectControls() {
+    for (QButtonGroup* group : m_radioGroups) {
+        // idClicked fires also when the chosen button is clicked again, which sends again.
+        connect(group, &QButtonGroup::idClicked, this, [this](int id) {
+            if (id == idc::kSevenDigits || id == idc::kEightDigits) OnSerialDigits();
+            else OnRadioChoice(id);
+        });
+    }
+    for (const sltx::panel::SliderBinding& binding : sltx::panel::Sliders()) {
+        QScrollBar* slider = Slider(binding.sliderId);
+        if (!slider) continue;
+        slider->setSingleStep(sltx::panel::kLineStep);
+        slider->setPageStep(sltx::panel::kPageStep);
+        // "Scroll here" and the other menu entries would move the thumb without a write.
+        slider->setContextMenuPolicy(Qt::NoContextMenu);
+        slider->installEventFilter(this);
+        connect(slider, &QAbstractSlider::actionTriggered, this,
+                [this, slider](int action) { OnSliderAction(slider, action); });
+        connect(slider, &QAbstractSlider::sliderReleased, this, [this, slider] { OnSliderReleased(slider); });
+    }
+    if (auto* set = qobject_cast<QAbstractButton*>(Control(idc::kFactorySet)))
+        connect(set, &QAbstractButton::clicked, this, [this] { OnFactorySet(); });
+    if (auto* write = qobject_cast<QAbstractButton*>(Control(idc::kSerialWrite)))
+        connect(write, &QAbstractButton::clicked, this, [this] { OnWriteSerialNumber(); });
+    if (auto* spin = qobject_cast<sltx::ui::SpinButton*>(Control(idc::kSerialSpin)))
+        connect(spin, &sltx::ui::SpinButton::Stepped, this, [this](int direction) { OnSerialSpin(direction); });
+}
+
+QScrollBar* CSLQ90View::Slider(int id) const { return qobject_cast<QScrollBar*>(Control(id)); }
+
+QLabel* CSLQ90View::Label(int id) const { return qobject_cast<QLabel*>(Control(id)); }
+
+bool CSLQ90View::IsChecked(int buttonId) const {
+    const auto* button = qobject_cast<QAbstractButton*>(Control(buttonId));
+    return button && button->isChecked();
+}
+
+QWidget* CSLQ90View::CaptionWindow() const {
+    QWidget* main = m_pDoc ? m_pDoc->MainWindow() : nullptr;
+    return main ? main : window();
+}
+
+// --- set-up and refresh ---------------------------------------------------
+
+void CSLQ90View::InitializePanel() {
+    for (const sltx::panel::SliderBinding& binding : sltx::panel::Sliders()) {
+        if (QScrollBar* slider = Slider(binding.sliderId))
+            slider->setRange(GetMin(binding.registerIndex, true), GetMax(binding.registerIndex, true));
+    }
+    // The spin control keeps no number of its own: the serial-number text and
+    // its step rule hold the range 0 to 9999999 (panel/SerialNumber.h).
+
+    // The factory block is built and refreshed but never shown.
+    constexpr int kFactoryCaptions[] = {1103, 1104, 1203, 1204, 1205, 1206, 1207, 1208};
+    for (int id : kFactoryCaptions)
+        if (QWidget* w = Control(id)) w->hide();
+    for (const sltx::panel::SliderBinding& binding : sltx::panel::Sliders()) {
+        if (!binding.factory) continue;
+        if (QWidget* w = Control(binding.sliderId)) w->hide();
+        if (QWidget* w = Control(binding.labelId)) w->hide();
+    }
+    for (int id = idc::kInfoGroup; id <= idc::kVersionText; ++id)
+        if (QWidget* w = Control(id)) w->hide();
+    for (int id : {idc::kSerialGroup, idc::kSerialEdit, idc::kSerialSpin, idc::kSerialWrite, idc::kSevenDigits,
+                   idc::kEightDigits})
+        if (QWidget* w = Control(id)) w->hide();
+
+    if (m_pSerialEdit) m_pSerialEdit->setText(QString::fromUtf8(m_strSerialEntry.c_str()));
+    UpdatePanel();
+}
+
+void CSLQ90View::UpdatePanel() {
+    DecodeCameraInfo();
+
+    // One model decision sets both the slider ranges and the line limit of area 1.
+    m_modelRule = sltx::panel::ModelRuleFor(m_strModelName);
+    for (const sltx::panel::AreaBinding& area : sltx::panel::Areas()) {
+        for (int id : {area.startSlider, area.widthSlider})
+            if (QScrollBar* slider = Slider(id)) slider->setRange(m_modelRule.partialScanMin, m_modelRule.partialScanMax);
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(Control(idc::kShutter1_70)))
+        button->setText(Text(m_modelRule.shutterCaptionId));
+
+    for (const sltx::panel::RadioGroup& group : sltx::panel::RadioGroups()) {
+        const int stored = m_pDoc->GetValue(group.registerIndex);
+        int checkedId = 0;
+        for (const sltx::panel::RadioBinding& b : group.buttons)
+            if (b.value == stored) checkedId = b.buttonId;
+        CheckGroup(m_groupOfButton.value(group.buttons.front().buttonId), checkedId);
+    }
+
+    CaptionWindow()->setWindowTitle(m_strModelName.empty() ? Text(ids::kDefaultWindowCaption)
+                                                            : CameraText(m_strModelName));
+
+    // A shutter value without a button of its own leaves the group unchecked.
+    const int shutter = m_pDoc->GetValue(sltx::reg::kShutterSpeed);
+    int shutterId = 0;
+    for (const sltx::panel::RadioBinding& b : sltx::panel::ShutterGroup().buttons)
+        if (b.value == shutter) shutterId = b.buttonId;
+    CheckGroup(m_groupOfButton.value(idc::kShutterOff), shutterId);
+
+    for (const sltx::panel::SliderBinding& binding : sltx::panel::Sliders())
+        ShowSliderValue(binding.sliderId, m_pDoc->GetValue(binding.registerIndex));
+
+    UpdateDependentStates(0);
+}
+
+void CSLQ90View::CheckGroup(QButtonGroup* group, int checkedId) {
+    if (!group) return;
+    // An exclusive group refuses to uncheck its last button: lift it meanwhile.
+    group->setExclusive(false);
+    for (QAbstractButton* button : group->buttons()) button->setChecked(group->id(button) == checkedId);
+    group->setExclusive(true);
+}
+
+void CSLQ90View::DecodeCameraInfo() {
+    const sltx::CameraInfo info =
+        sltx::DecodeCameraInfo([doc = m_pDoc](int index) { return static_cast<int32_t>(doc->GetValue(index)); });
+    m_strVendorName = info.vendorName;
+    m_strModelName = info.modelName;
+    m_strSerialNumber = info.serialNumber;
+    m_strVersion = info.version;
+    m_bEightDigits = info.eightDigits;
+    const std::pair<int, const std::string*> texts[] = {{idc::kVendorText, &m_strVendorName},
+                                                        {idc::kModelText, &m_strModelName},
+                                                        {idc::kSerialText, &m_strSerialNumber},
+                                                        {idc::kVersionText, &m_strVersion}};
+    for (const auto& [id, text] : texts)
+        if (QLabel* label = Label(id)) label->setText(CameraText(*text));
+    CheckGroup(m_groupOfButton.value(idc::kSevenDigits), m_bEightDigits ? idc::kEightDigits : idc::kSevenDigits);
+}
+
+void CSLQ90View::ShowRegisterValue(int index, QScrollBar* slider, QLabel* label, int value) {
+    (void)index;   // the slider's binding names the register
+    if (!slider) return;
+    slider->setValue(value);   // moves the thumb too (sliderPosition follows the value)
+    if (label) label->setText(QString::fromStdString(sltx::panel::FormatValueLabel(slider->objectName().toInt(), value)));
+}
+
+void CSLQ90View::ShowSliderValue(int sliderId, int value) {
+    const auto binding = sltx::panel::FindSlider(sliderId);
+    if (binding) ShowRegisterValue(binding->registerIndex, Slider(sliderId), Label(binding->labelId), value);
+}
+
+void CSLQ90View::UpdateDependentStates(int controlId) {
+    const auto changes = sltx::panel::DependentStates(controlId, [this](int id) { return IsChecked(id); });
+    for (const sltx::panel::EnableChange& change : changes)
+        if (QWidget* w = Control(change.controlId)) w->setEnabled(change.enabled);
+}
+
+void CSLQ90View::EnableArea(int area, bool enable) {
+    for (const sltx::panel::EnableChange& change : sltx::panel::AreaStates(area, enable))
+        if (QWidget* w = Control(change.controlId)) w->setEnabled(change.enabled);
+}
+
+// --- input ------------------------------------------------------------------
+
+void CSLQ90View::OnRadioChoice(int buttonId) {
+    const auto binding = sltx::panel::FindRadio(buttonId);
+    if (!binding || !IsChecked(buttonId)) return;
+    HandlerScope scope(m_bInHandler);
+    const int result = m_pDoc->SendRegister(binding->registerIndex, binding->value);
+    if (result < 0) {
+        // Every control back to the stored values: the group shows the previous choice.
+        emit m_pDoc->UpdateAllViews();
+    } else if (result == 1) {
+        UpdateDependentStates(buttonId);
+    }
+}
+
+void CSLQ90View::OnSliderAction(QScrollBar* slider, int qtAction) {
+    const auto action = FromQtAction(qtAction);
+    const auto binding = sltx::panel::FindSlider(slider->objectName().toInt());
+    // Inside the slot sliderPosition() already is Qt's proposal: the thumb
+    // position for a drag, a step for the others (which the handler computes itself).
+    const int thumb = slider->sliderPosition();
+    if (!binding || !action) {
+        RestoreSlider(slider);
+        return;
+    }
+    if (binding->vertical) OnVerticalScroll(*action, thumb, slider);
+    else OnHorizontalScroll(*action, thumb, slider);
+}
+
+void CSLQ90View::OnSliderReleased(QScrollBar* slider) {
+    const auto binding = sltx::panel::FindSlider(slider->objectName().toInt());
+    if (!binding) return;
+    if (binding->vertical) OnVerticalScroll(ScrollAction::ThumbPosition, slider->sliderPosition(), slider);
+    else OnHorizontalScroll(ScrollAction::ThumbPosition, slider->sliderPosition(), slider);
+}
+
+void CSLQ90View::RestoreSlider(QScrollBar* slider) { slider->setSliderPosition(slider->value()); }
+
+void CSLQ90View::StopRepeat(QScrollBar* slider) {
+    // Disabling a slider stops its auto-repeat and releases the thumb, so a held
+    // arrow does not go on writing to a camera that just failed.
+    if (!slider->isEnabled()) return;
+    slider->setEnabled(false);
+    slider->setEnabled(true);
+}
+
+void CSLQ90View::OnHorizontalScroll(ScrollAction action, int thumbPosition, QScrollBar* slider) {
+    if (!slider) return;
+    const auto binding = sltx::panel::FindSlider(slider->objectName().toInt());
+    const auto position =
+        sltx::panel::NewScrollPosition(action, slider->value(), slider->minimum(), slider->maximum(), thumbPosition);
+    if (!binding || binding->vertical || !position || m_bInHandler) {
+        RestoreSlider(slider);
+        return;
+    }
+    HandlerScope scope(m_bInHandler);
+    if (m_pDoc->SendRegister(binding->registerIndex, *position) >= 0) {
+        ShowRegisterValue(binding->registerIndex, slider, Label(binding->labelId), *position);
+    } else {
+        // The thumb and the label keep the old value; a held arrow stops repeating.
+        StopRepeat(slider);
+        RestoreSlider(slider);
+    }
+}
+
+void CSLQ90View::OnVerticalScroll(ScrollAction action, int thumbPosition, QScrollBar* slider) {
+    if (!slider) return;
+    const int sliderId = slider->objectName().toInt();
+    const auto binding = sltx::panel::FindSlider(sliderId);
+    const auto area = sltx::panel::FindArea(sliderId);
+    const auto position =
+        sltx::panel::NewScrollPosition(action, slider->value(), slider->minimum(), slider->maximum(), thumbPosition);
+    if (!binding || !area || !position || m_bInHandler) {
+        RestoreSlider(slider);
+        return;
+    }
+    HandlerScope scope(m_bInHandler);
+    bool failed = false;
+    if (area->area == 1) {
+        // Area 1's last line (start + width - 1) stays on the sensor: the partner first.
+        const int partnerId = area->isStart ? idc::kArea1WidthSlider : idc::kArea1StartSlider;
+        QScrollBar* partner = Slider(partnerId);
+        const auto partnerValue = partner ? sltx::panel::Area1PartnerValue(m_modelRule.lineLimit,
+                                                                          m_modelRule.partialScanMin, *position,
+                                                                          partner->value())
+                                          : std::nullopt;
+        if (partnerValue) {
+            const auto partnerBinding = sltx::panel::FindSlider(partnerId);
+            if (m_pDoc->SendRegister(partnerBinding->registerIndex, *partnerValue) >= 0)
+                ShowRegisterValue(partnerBinding->registerIndex, partner, Label(partnerBinding->labelId),
+                                  *partnerValue);
+            else
+                failed = true;
+        }
+    }
+    if (m_pDoc->SendRegister(binding->registerIndex, *position) >= 0) {
+        ShowRegisterValue(binding->registerIndex, slider, Label(binding->labelId), *position);
+    } else {
+        failed = true;
+        RestoreSlider(slider);
+    }
+    if (failed) StopRepeat(slider);
+}
+
+void CSLQ90View::OnFactorySet() {
+    if (m_bInHandler) return;
+    HandlerScope scope(m_bInHandler);
+    if (m_pDoc->SendRegister(sltx::reg::kFactorySet, 1) < 0) return;
+    for (int poll = 0; poll < kFactorySetPolls; ++poll) {
+        if (m_pDoc->ReceiveRegister(sltx::reg::kFactorySet) < 0) return;
+        if (m_pDoc->GetValue(sltx::reg::kFactorySet) != 1) {
+            if (m_pDoc->ReceiveAll() > 0) emit m_pDoc->UpdateAllViews();
+            return;
+        }
+    }
+    // The camera never reported the end: the panel keeps its values.
+}
+
+// --- serial number ------------------------------------------------------------
+
+void CSLQ90View::OnSerialDigits() { m_bEightDigits = !IsChecked(idc::kSevenDigits); }
+
+void CSLQ90View::OnSerialSpin(int direction) {
+    if (!m_pSerialEdit) return;
+    m_strSerialEntry = m_pSerialEdit->text().toStdString();
+    m_strSerialEntry = sltx::panel::StepSerialEntry(m_strSerialEntry, m_bEightDigits, direction > 0 ? 1 : -1);
+    m_pSerialEdit->setText(QString::fromUtf8(m_strSerialEntry.c_str()));
+}
+
+void CSLQ90View::OnWriteSerialNumber() {
+    if (m_bInHandler) return;
+    HandlerScope scope(m_bInHandler);
+    // The key unlocks the information area; it is written before the entry is checked.
+    if (m_pDoc->SendRegister(sltx::reg::kWriteEnableKey, sltx::panel::kWriteEnableKey) < 0) {
+        ShowPanelMessage(std::string(sltx::LoadString(ids::kSerialNotWritable)),
+                         std::string(sltx::LoadString(ids::kSerialNotWritableCaption)));
+        return;
+    }
+    if (m_pSerialEdit) m_strSerialEntry = m_pSerialEdit->text().toStdString();
+    switch (sltx::panel::CheckSerialEntry(m_strSerialEntry, m_bEightDigits)) {
+    case sltx::panel::SerialCheck::Ok: break;
+    case sltx::panel::SerialCheck::WrongLength:
+        ShowPanelMessage(sltx::panel::FormatPanelString(
+            ids::kSerialWrongLength, {std::to_string(sltx::panel::RequiredSerialLength(m_bEightDigits))}));
+        return;
+    case sltx::panel::SerialCheck::NotDecimal:
+        ShowPanelMessage(std::string(sltx::LoadString(ids::kSerialNotDecimal)));
+        return;
+    }
+    const auto values = sltx::panel::SerialRegisterValues(m_strSerialEntry);
+    for (int k = 0; k < sltx::panel::kSerialRegisterCount; ++k) {
+        if (m_pDoc->SendRegister(sltx::panel::kFirstSerialRegister + k, values[static_cast<std::size_t>(k)]) < 0)
+            return;
+    }
+    AppendAdjustLog();
+}
+
+void CSLQ90View::AppendAdjustLog() {
+    DocumentCamera camera(m_pDoc);
+    const std::string path = sltx::panel::kAdjustLogPath;
+    const auto outcome =
+        sltx::panel::AppendAdjustRecord(path, m_bEightDigits, camera, sltx::panel::ToLogTime(std::time(nullptr)));
+    if (outcome.modelNameRead) m_strModelName = outcome.modelName;
+
+    using Status = sltx::panel::AdjustLogOutcome::Status;
+    const std::string name = sltx::panel::LogFileDisplayName(path);
+    const std::string caption(sltx::LoadString(ids::kLogCaption));
+    const std::string reason = outcome.error ? std::strerror(outcome.error) : std::string{};
+    switch (outcome.status) {
+    case Status::Written: break;
+    case Status::Busy: ShowPanelMessage(sltx::panel::FormatPanelString(ids::kLogFileBusy, {name, name}), caption); break;
+    case Status::OpenFailed:
+        ShowPanelMessage(sltx::panel::FormatPanelString(ids::kLogOpenFailed, {name, reason}), caption);
+        break;
+    case Status::WriteFailed:
+        ShowPanelMessage(sltx::panel::FormatPanelString(ids::kLogWriteFailed, {name, reason}), caption);
+        break;
+    }
+}
+
+// --- events -------------------------------------------------------------------
+
+void CSLQ90View::timerEvent(QTimerEvent* event) {
+    // Timer 1 does no work of its own; it only keeps the panel's tick.
+    if (event->timerId() != m_nTimerId) QWidget::timerEvent(event);
+}
+
+bool CSLQ90View::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        // A wheel would move the thumb by several lines at once: one line step per notch instead.
+        auto* slider = qobject_cast<QScrollBar*>(watched);
+        const QPoint angle = static_cast<QWheelEvent*>(event)->angleDelta();
+        m_nWheelDelta += angle.y() != 0 ? angle.y() : angle.x();
+        while (slider && (m_nWheelDelta >= kWheelNotch || m_nWheelDelta <= -kWheelNotch)) {
+            const bool up = m_nWheelDelta > 0;
+            m_nWheelDelta += up ? -kWheelNotch : kWheelNotch;
+            slider->triggerAction(up ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -2,13 +2,32 @@
 // The control panel: the main window's one view, a fixed form that shows
 // every user-facing register and writes each change to the camera at once.
 
+#include <QHash>
 #include <QWidget>
+#include <string>
+#include <vector>
+
+#include "panel/ModelRule.h"
+#include "panel/ScrollStep.h"
 
 class CSLQ90Doc;
+class QAbstractButton;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QScrollBar;
 
 class CSLQ90View : public QWidget {
     Q_OBJECT
 public:
+    // The panel's periodic timer (identifier 1, 100 ms) runs for its lifetime.
+    static constexpr int kPanelTimer = 1;
+    static constexpr int kPanelTimerMs = 100;
+    // Reads of register 35 while the camera restores its factory settings.
+    static constexpr int kFactorySetPolls = 50;
+
+    using ScrollAction = sltx::panel::ScrollAction;
+
     explicit CSLQ90View(CSLQ90Doc* doc, QWidget* parent = nullptr);
     ~CSLQ90View() override;
 
@@ -16,9 +35,71 @@ public:
 
     // Initial update after New/Open: set up the panel and refresh it.
     void InitializePanel();
-    // Full refresh from the stored values.
+    // Full refresh from the stored values; no camera traffic.
     void UpdatePanel();
 
+    void DecodeCameraInfo();
+    void ShowRegisterValue(int index, QScrollBar* slider, QLabel* label, int value);
+    // Enable rules for a clicked radio, or all of them for 0.
+    void UpdateDependentStates(int controlId);
+    void EnableArea(int area, bool enable);
+
+    // Input handlers.
+    void OnRadioChoice(int buttonId);
+    void OnHorizontalScroll(ScrollAction action, int thumbPosition, QScrollBar* slider);
+    void OnVerticalScroll(ScrollAction action, int thumbPosition, QScrollBar* slider);
+    void OnFactorySet();
+    void OnSerialDigits();
+    void OnSerialSpin(int direction);
+    void OnWriteSerialNumber();
+    void AppendAdjustLog();
+
+    // The control with a form identifier (objectName), or nullptr.
+    QWidget* Control(int id) const { return m_controls.value(id, nullptr); }
+
+    const std::string& ModelName() const { return m_strModelName; }
+    const std::string& VendorName() const { return m_strVendorName; }
+    const std::string& SerialNumber() const { return m_strSerialNumber; }
+    const std::string& Version() const { return m_strVersion; }
+    bool EightDigits() const { return m_bEightDigits; }
+    const sltx::panel::ModelRule& CurrentModelRule() const { return m_modelRule; }
+    bool TimerRunning() const { return m_nTimerId != 0; }
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void BuildForm();
+    void ConnectControls();
+    void OnSliderAction(QScrollBar* slider, int qtAction);
+    void OnSliderReleased(QScrollBar* slider);
+    void CheckGroup(QButtonGroup* group, int checkedId);
+    bool IsChecked(int buttonId) const;
+    QScrollBar* Slider(int id) const;
+    QLabel* Label(int id) const;
+    void ShowSliderValue(int sliderId, int value);
+    void RestoreSlider(QScrollBar* slider);
+    void StopRepeat(QScrollBar* slider);
+    QWidget* CaptionWindow() const;
+
     CSLQ90Doc* m_pDoc;
+    QHash<int, QWidget*> m_controls;
+    QHash<int, QButtonGroup*> m_groupOfButton;
+    std::vector<QButtonGroup*> m_radioGroups;
+    QLineEdit* m_pSerialEdit = nullptr;
+
+    std::string m_strModelName;
+    std::string m_strVendorName;
+    std::string m_strSerialNumber;
+    std::string m_strVersion;
+    std::string m_strSerialEntry;
+    bool m_bEightDigits = true;
+    sltx::panel::ModelRule m_modelRule;
+
+    int m_nTimerId = 0;
+    int m_nWheelDelta = 0;
+    // A message box inside a handler runs a nested event loop in which the
+    // scroll bars' auto-repeat keeps firing: such actions are turned away.
+    bool m_bInHandler = false;
 };

@@ -13,6 +13,7 @@ namespace sltx::panel {
 
 inline constexpr int kSevenDigitLength = 7;
 inline constexpr int kEightDigitLength = 8;
+inline constexpr int kFirstSerialRegister = 64;
 inline constexpr int kSerialRegisterCount = 4;       // registers 64 to 67, two characters each
 inline constexpr int kWriteEnableKey = 0x5A3C;       // register 70 unlocks the information area
 inline constexpr int kSerialSpinMax = 9999999;

@@ -137,3 +137,42 @@ TEST(ModelRule, OnlyTheTwo2048LineModelsExactly) {
 
 } // namespace
 } // namespace sltx::panel
+
+#include "panel/ScrollStep.h"
+
+namespace sltx::panel {
+namespace {
+
+TEST(ScrollStep, LinesPagesAndThumbStayInRange) {
+    using A = ScrollAction;
+    struct Case {
+        A action;
+        int current, min, max, thumb;
+        std::optional<int> result;
+    };
+    const Case cases[] = {
+        {A::PageDown, 1020, 1, 65535, 0, 1030},   {A::PageDown, 65530, 1, 65535, 0, 65535},
+        {A::PageUp, 5, 1, 65535, 0, 1},           {A::LineUp, 1, 1, 255, 0, 1},
+        {A::LineDown, 255, 1, 255, 0, 255},       {A::LineDown, 7, 1, 255, 0, 8},
+        {A::ThumbTrack, 7, 0, 768, 300, 300},     {A::ThumbPosition, 7, 0, 768, 768, 768},
+        {A::Top, 7, 0, 768, 0, std::nullopt},     {A::Bottom, 7, 0, 768, 768, std::nullopt},
+        {A::EndScroll, 7, 0, 768, 9, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NewScrollPosition(c.action, c.current, c.min, c.max, c.thumb), c.result) << c.current;
+}
+
+TEST(ScrollStep, AreaOneKeepsItsLastLineOnTheSensor) {
+    // 1088 lines (L = 1089): start 1000 with width 200 first writes width 89.
+    EXPECT_EQ(Area1PartnerValue(1089, 1, 1000, 200), 89);
+    // Width 500 with start 700 first writes start 589.
+    EXPECT_EQ(Area1PartnerValue(1089, 1, 500, 700), 589);
+    // 2048 lines: start 2000 and width 49 fit (2049 - 2000 is not smaller than 49).
+    EXPECT_EQ(Area1PartnerValue(2049, 1, 2000, 49), std::nullopt);
+    EXPECT_EQ(Area1PartnerValue(2049, 1, 2000, 50), 49);
+    // Never below the first line.
+    EXPECT_EQ(Area1PartnerValue(1089, 1, 2048, 1088), 1);
+}
+
+} // namespace
+} // namespace sltx::panel
