@@ -136,6 +136,12 @@ void CDefectsDlg::OnThresholdAction(QScrollBar* bar, QLabel* text, int index, in
     // value() is still the current position; sliderPosition() is the one the
     // bar proposes.
     const int current = bar->value();
+    if (m_bInThresholdWrite) {
+        // An auto-repeat or drag step that arrives while a failure report
+        // runs its own event loop: it neither writes nor moves the thumb.
+        bar->setSliderPosition(current);
+        return;
+    }
     const auto target =
         defects::ThresholdScrollTarget(ActionOf(action), current, bar->minimum(), bar->maximum(), bar->sliderPosition());
     if (!target) {
@@ -152,11 +158,23 @@ void CDefectsDlg::OnThresholdReleased(QScrollBar* bar, QLabel* text, int index) 
 }
 
 void CDefectsDlg::WriteThreshold(QScrollBar* bar, QLabel* text, int index, int position) {
+    if (m_bInThresholdWrite) return;
     const int old = bar->value();
-    if (m_pDoc->SendRegister(index, position) < 0) {
+    const QPointer<CDefectsDlg> self(this);
+    m_bInThresholdWrite = true;
+    const int result = m_pDoc->SendRegister(index, position);
+    if (!self) return;
+    if (result < 0) {
         bar->setSliderPosition(old);
+        // End a held page repeat or drag: the button's release went to the
+        // failure report, and the bar would otherwise go on stepping. The
+        // release this causes must not write again.
+        bar->setEnabled(false);
+        bar->setEnabled(true);
+        m_bInThresholdWrite = false;
         return;
     }
+    m_bInThresholdWrite = false;
     bar->setSliderPosition(position);
     text->setText(Latin1(defects::ThresholdTextAfterScroll(m_pDoc->GetValue(index))));
 }

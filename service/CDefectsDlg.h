@@ -45,4 +45,5 @@ private:
     QButtonGroup* m_pCorrectionGroup = nullptr;
     QTimer m_pollTimer;
     bool m_bInTick = false;
+    bool m_bInThresholdWrite = false;
 };

@@ -428,6 +428,31 @@ TEST_F(DefectsDialog, FailedStatusReadsKeepPollingWithoutStackingReports) {
     delete doc.DefectsDialog();
 }
 
+TEST_F(DefectsDialog, HeldPageRepeatStopsAtAFailedWrite) {
+    Open();
+    sim->SetRegister(sim::area::kCommon, 0x4C, 100);
+    doc.OnDefectsCorrection();
+    QDialog* dlg = doc.DefectsDialog();
+    auto* high = FindControl<QScrollBar>(dlg, defectsId::kHighBar);
+    ASSERT_EQ(high->value(), 100);
+    BlockingHostUi blocking;
+    sim->WithSimulator([](sim::CameraSimulator& s) { s.Options().nakFrame = true; });
+    const int framesBefore = sim->Stats().enquiries;
+    // Press in the trough right of the thumb and never release: the bar
+    // steps at once and then repeats while the failure report is open.
+    QTest::mousePress(high, Qt::LeftButton, {}, QPoint(high->width() - high->height() - 4, high->height() / 2));
+    ASSERT_TRUE(WaitUntil([&] { return blocking.open == 0 && !blocking.boxes.empty(); }));
+    const int framesAfterFirst = sim->Stats().enquiries;
+    QTest::qWait(800);   // longer than the repeat's delay and several of its steps
+    EXPECT_EQ(blocking.boxes.size(), 1u);
+    EXPECT_EQ(blocking.maxOpen, 1);
+    EXPECT_EQ(sim->Stats().enquiries, framesAfterFirst);
+    EXPECT_GT(framesAfterFirst, framesBefore);
+    EXPECT_EQ(high->value(), 100);
+    EXPECT_EQ(high->sliderPosition(), 100);
+    QTest::mouseRelease(high, Qt::LeftButton);
+}
+
 TEST_F(DefectsDialog, ReopeningAHiddenDialogEndsItsPolling) {
     sim::SimOptions o;
     o.detectPolls = 1000;   // status 1 for good
