@@ -1,0 +1,410 @@
+// The desktop program end to end against the simulated camera: setup dialog,
+// start-up read, main window, document files and the end of the run. Each test
+// runs with its own HOME / XDG folders; widgets are found by their ids.
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "ModalDriver.h"
+#include "app/AppSettings.h"
+#include "app/CCommSetupDlg.h"
+#include "app/CMainFrame.h"
+#include "app/CSLQ90App.h"
+#include "app/CSLQ90Doc.h"
+#include "app/DesktopRegistration.h"
+#include "app/DialogBuilder.h"
+#include "camera/CCameraData.h"
+#include "camera/SlDataFile.h"
+#include "res/CommSetupLayout.h"
+#include "res/MainMenuLayout.h"
+#include "support/SimulatedCamera.h"
+
+using sltx::ui::FindControl;
+namespace cs = sltx::commsetup;
+namespace menu = sltx::menu;
+
+namespace {
+
+// Register used to tell the camera's values from the table defaults.
+constexpr int kProbe = sltx::reg::kGainLevel;
+constexpr int kIdleMs = 50;
+constexpr int kHighestComPort = 10;
+
+sltx::ProtocolTimeouts FastTimeouts() {
+    sltx::ProtocolTimeouts t;
+    t.writeMsPerByte = 100;
+    t.ackAfterEnqMs = 100;
+    t.ackAfterFrameMs = 200;
+    t.replyStxMs = 200;
+    t.replyMsPerByte = 100;
+    return t;
+}
+
+// A value of the probe register in range and unlike its default.
+int32_t ProbeValue() {
+    const RegisterEntry& e = g_registerTable[kProbe];
+    return e.defaultValue == e.minimum ? e.maximum : e.minimum;
+}
+
+void ClickId(QWidget* dialog, int id) {
+    auto* button = FindControl<QAbstractButton>(dialog, id);
+    ASSERT_NE(button, nullptr) << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void RunIdle() {
+    QEventLoop loop;
+    QTimer::singleShot(kIdleMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool IsReadPayload(const std::string& payload) {
+    // Read commands use the area code plus 0x80: the fifth character is 8 or 9.
+    return payload.size() > 4 && (payload[4] == '8' || payload[4] == '9');
+}
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(camera.IsRunning()) << camera.Error();
+        setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+        setenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit().constData(), 1);
+        setenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit().constData(), 1);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path() + "/config");
+        for (int port = 1; port <= kHighestComPort; ++port) unsetenv(("SLTX_COM" + std::to_string(port)).c_str());
+        setenv("SLTX_COM1", camera.SlavePath().c_str(), 1);
+        g_cameraData.SetTimeouts(FastTimeouts());
+        g_cameraData.m_nPort = 0;   // as in a fresh process
+        for (int i = 0; i < sltx::reg::kCount; ++i) g_cameraData.ResetToDefault(i);
+        const RegisterEntry& e = g_registerTable[kProbe];
+        camera.SetRegister(e.writeArea, e.address, static_cast<uint32_t>(ProbeValue()));
+    }
+
+    // Runs the start-up sequence; the driver answers the setup dialog.
+    int Start(std::vector<std::string> args = {}, std::string argv0 = "sltx-remote") {
+        app = std::make_unique<CSLQ90App>(std::move(argv0), std::move(args));
+        return app->InitInstance();
+    }
+
+    CMainFrame* Frame() const { return app->MainFrame(); }
+    CSLQ90Doc* Doc() const { return app->Document(); }
+    QString Path(const char* name) const { return home.path() + "/" + name; }
+
+    QTemporaryDir home;
+    sltx::test::SimulatedCamera camera;
+    sltx::test::ModalDriver driver;
+    std::unique_ptr<CSLQ90App> app;
+};
+
+// --- setup dialog and channel ------------------------------------------------------
+
+struct ComCase {
+    std::vector<int> clicks;
+    int port;
+    speed_t speed;
+};
+
+class ComChoiceTest : public AppTest, public ::testing::WithParamInterface<ComCase> {};
+
+TEST_P(ComChoiceTest, OpensTheChosenPortAndReadsTheCamera) {
+    const ComCase& c = GetParam();
+    setenv(("SLTX_COM" + std::to_string(c.port)).c_str(), camera.SlavePath().c_str(), 1);
+    driver.setup = [&c](CCommSetupDlg& dlg) {
+        for (int id : c.clicks) ClickId(&dlg, id);
+        ClickId(&dlg, cs::kOpen);
+    };
+    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    EXPECT_TRUE(driver.boxes.empty());
+    EXPECT_TRUE(g_cameraData.IsPortOpen());
+    EXPECT_EQ(g_cameraData.m_nPort, c.port);
+    const int fd = ::open(camera.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    termios tio{};
+    ASSERT_EQ(tcgetattr(fd, &tio), 0);
+    ::close(fd);
+    EXPECT_EQ(cfgetospeed(&tio), c.speed);
+    // The start-up read brought the camera's value, and nothing marked the document.
+    EXPECT_EQ(g_cameraData.GetValue(kProbe), ProbeValue());
+    EXPECT_FALSE(Doc()->IsModified());
+    RunIdle();
+    EXPECT_EQ(Frame()->ComIndicator()->text(), QString("COM%1").arg(c.port));
+    app.reset();  // end of the run
+    EXPECT_EQ(sltx::settings::ReadComPort(), c.port);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, ComChoiceTest,
+                         ::testing::Values(ComCase{{}, 1, B9600}, ComCase{{cs::kCom1 + 2, cs::kBaud115200}, 3, B115200},
+                                           ComCase{{cs::kMatrox, cs::kCom10}, 10, B9600}));
+
+struct BoardCase {
+    int button;
+    bool typePath;
+};
+
+class BoardChoiceTest : public AppTest, public ::testing::WithParamInterface<BoardCase> {};
+
+// clseremc.dll and clsermtx.dll resolve (as lib<stem>.so on the test's run path) to
+// the simulator library; Other Factory takes the path typed into the edit.
+TEST_P(BoardChoiceTest, OpensTheCameraLinkLibraryAndReadsEvenWithAFile) {
+    const BoardCase& c = GetParam();
+    const QString dataFile = Path("board.sl");
+    ASSERT_TRUE(sltx::SlDataFile::Save(dataFile.toStdString(), g_cameraData).ok);
+    driver.setup = [&c](CCommSetupDlg& dlg) {
+        ClickId(&dlg, c.button);
+        auto* edit = FindControl<QLineEdit>(&dlg, cs::kLibraryPath);
+        EXPECT_EQ(edit->isEnabled(), c.typePath);
+        EXPECT_EQ(FindControl<QWidget>(&dlg, cs::kBrowse)->isEnabled(), c.typePath);
+        EXPECT_FALSE(FindControl<QWidget>(&dlg, cs::kBaud9600)->isEnabled());
+        EXPECT_TRUE(FindControl<QAbstractButton>(&dlg, cs::kBaud9600)->isChecked());
+        if (c.typePath) QTest::keyClicks(edit, QString::fromStdString(sltx::test::SimulatedCamera::CameraLinkLibraryPath()));
+        ClickId(&dlg, cs::kOpen);
+        EXPECT_EQ(dlg.m_nKind, 1);
+    };
+    ASSERT_EQ(Start({dataFile.toStdString()}), CSLQ90App::kContinue);
+    EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
+    EXPECT_TRUE(CCameraComm::IsCameraLinkOpen());
+    EXPECT_FALSE(g_cameraData.IsPortOpen());
+    RunIdle();
+    EXPECT_EQ(Frame()->ComIndicator()->text(), " ?");
+    app.reset();
+    EXPECT_EQ(sltx::settings::ReadComPort(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, BoardChoiceTest,
+                         ::testing::Values(BoardCase{cs::kEuresys, false}, BoardCase{cs::kMatrox, false},
+                                           BoardCase{cs::kOtherFactory, true}));
+
+class CancelTest : public AppTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CancelTest, EndsWithExitCodeOneAndStoresPortZero) {
+    const int way = GetParam();
+    driver.setup = [way](CCommSetupDlg& dlg) {
+        if (way == 0) ClickId(&dlg, cs::kCancel);
+        else if (way == 1) QTest::keyClick(&dlg, Qt::Key_Escape);
+        else dlg.close();
+    };
+    EXPECT_EQ(Start(), CSLQ90App::kExitFailure);
+    EXPECT_EQ(Frame(), nullptr);
+    EXPECT_FALSE(g_cameraData.IsPortOpen());
+    EXPECT_EQ(sltx::settings::ReadComPort(), 0);
+    // The file-type registration was made before the dialog.
+    EXPECT_TRUE(QFile::exists(sltx::desktop::MimePackagePath()));
+    EXPECT_TRUE(QFile::exists(sltx::desktop::DesktopEntryPath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(CancelButtonEscapeAndCloseBox, CancelTest, ::testing::Values(0, 1, 2));
+
+TEST_F(AppTest, PortThatDoesNotOpenShowsOneErrorAndAQuestionMark) {
+    setenv("SLTX_COM2", Path("no-such-tty").toLocal8Bit().constData(), 1);
+    driver.setup = [](CCommSetupDlg& dlg) {
+        ClickId(&dlg, cs::kCom1 + 1);
+        ClickId(&dlg, cs::kOpen);
+    };
+    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    ASSERT_EQ(driver.boxes.size(), 1u);
+    EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(driver.boxes[0].text.startsWith("ERROR - "));
+    EXPECT_TRUE(camera.Payloads().empty());
+    EXPECT_EQ(g_cameraData.GetValue(kProbe), g_registerTable[kProbe].defaultValue);
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_TRUE(Frame()->isVisible());
+    RunIdle();
+    EXPECT_EQ(Frame()->ComIndicator()->text(), " ?");
+    app.reset();
+    EXPECT_EQ(sltx::settings::ReadComPort(), 2);
+}
+
+// --- start-up with a data file ----------------------------------------------------
+
+TEST_F(AppTest, DataFileOnTheCommandLineIsWrittenInsteadOfReading) {
+    const QString file = Path("start.sl");
+    const int32_t fileValue = g_registerTable[kProbe].defaultValue == 1 ? 2 : 1;
+    g_cameraData.SetValue(kProbe, fileValue);
+    ASSERT_TRUE(sltx::SlDataFile::Save(file.toStdString(), g_cameraData).ok);
+    g_cameraData.ResetToDefault(kProbe);
+
+    ASSERT_EQ(Start({file.toStdString()}), CSLQ90App::kContinue);
+    EXPECT_TRUE(driver.boxes.empty());
+    const auto payloads = camera.Payloads();
+    ASSERT_FALSE(payloads.empty());
+    EXPECT_TRUE(std::none_of(payloads.begin(), payloads.end(), IsReadPayload));
+    const RegisterEntry& e = g_registerTable[kProbe];
+    EXPECT_EQ(camera.Register(e.writeArea, e.address), static_cast<uint32_t>(fileValue));
+    EXPECT_EQ(Doc()->GetPathName(), QFileInfo(file).absoluteFilePath());
+    EXPECT_FALSE(Doc()->IsModified());
+}
+
+TEST_F(AppTest, ForeignDataFileOnTheCommandLineStartsAsWithoutAFile) {
+    const QString file = Path("foreign.sl");
+    {
+        std::ofstream out(file.toStdString(), std::ios::binary);
+        out << '\x17' << "SL-Q90 Data VERSION1.00" << std::string(288, '\0');
+    }
+    ASSERT_EQ(Start({file.toStdString()}), CSLQ90App::kContinue);
+    ASSERT_EQ(driver.boxes.size(), 1u);
+    EXPECT_EQ(driver.boxes[0].text,
+              "File type mismatch.\nFile \"foreign.sl\" does not contain data for  SL-TX(R)700_900NCK apprication.");
+    EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Warning);
+    // The camera was read instead, so the panel shows the camera's values.
+    EXPECT_EQ(g_cameraData.GetValue(kProbe), ProbeValue());
+    EXPECT_TRUE(Doc()->GetPathName().isEmpty());
+}
+
+TEST_F(AppTest, UnreadableDataFileOnTheCommandLineEndsTheProgram) {
+    EXPECT_EQ(Start({Path("missing.sl").toStdString()}), CSLQ90App::kExitFailure);
+    ASSERT_EQ(driver.boxes.size(), 1u);
+    EXPECT_EQ(driver.boxes[0].text, Path("missing.sl") + " was not found.");
+    EXPECT_FALSE(g_cameraData.IsPortOpen());
+}
+
+// --- main window -------------------------------------------------------------------
+
+TEST_F(AppTest, ProgressTextGivesWayToReadyWhenIdle) {
+    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    sltx::GetHostUi().SetStatusText("Sending Gain Level data to camera...");
+    EXPECT_EQ(Frame()->StatusText(), "Sending Gain Level data to camera...");
+    RunIdle();
+    EXPECT_EQ(Frame()->StatusText(), "Ready");
+}
+
+struct MenuCase {
+    const char* argv0;
+    std::vector<int> interfaceIds;   // 0 for a separator
+};
+
+class InterfaceMenuTest : public AppTest, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(InterfaceMenuTest, FollowsTheExecutableName) {
+    ASSERT_EQ(Start({}, GetParam().argv0), CSLQ90App::kContinue);
+    std::vector<int> ids;
+    for (QAction* action : Frame()->InterfaceMenu()->actions()) {
+        ids.push_back(action->isSeparator() ? 0 : action->objectName().toInt());
+    }
+    EXPECT_EQ(ids, GetParam().interfaceIds);
+    if (QAction* serial = Frame()->FindMenuCommand(menu::kSerialPort)) {
+        EXPECT_FALSE(serial->isEnabled());
+    }
+    // Ctrl+R reaches Read From Camera in both modes.
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    QTest::keyClick(Frame(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(Doc()->IsModified());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, InterfaceMenuTest,
+    ::testing::Values(MenuCase{"sltx-remote", {menu::kReadFromCamera, menu::kWriteToCamera}},
+                      MenuCase{"/opt/x/vantor ENGINEER Mode.bin",
+                               {menu::kManualCommand, menu::kReadFromCamera, menu::kWriteToCamera, 0,
+                                menu::kSerialPort, menu::kCommandMenu, menu::kDefectsCorrection}}));
+
+// --- document ----------------------------------------------------------------------
+
+TEST_F(AppTest, SaveAfterStartupWrites312BytesOfTheCameraValues) {
+    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    const QString target = Path("saved");   // no extension: ".sl" is added
+    driver.fileDialog = [&target](QFileDialog& dlg) {
+        dlg.selectFile(target);
+        static_cast<QDialog&>(dlg).accept();
+    };
+    Frame()->FindMenuCommand(menu::kFileSave)->trigger();
+    QFile file(target + ".sl");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.size(), 312);
+    EXPECT_EQ(bytes.left(24), QByteArray("\x17SL-Q90 Data Version1.00"));
+    const auto value = [&bytes](int i) {
+        const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData()) + 24 + 4 * i;
+        return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+    };
+    EXPECT_EQ(value(kProbe), ProbeValue());
+    EXPECT_EQ(Doc()->GetTitle(), "saved.sl");
+    EXPECT_FALSE(Doc()->IsModified());
+    ASSERT_FALSE(Doc()->RecentFiles().Entries().empty());
+    EXPECT_EQ(Doc()->RecentFiles().Entries()[0], (target + ".sl").toStdString());
+}
+
+TEST_F(AppTest, MismatchedFileLeavesValuesCameraAndDocumentAlone) {
+    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    const QString current = Path("current.sl");
+    ASSERT_TRUE(Doc()->DoSave(current));
+    Doc()->SetModifiedFlag(true);
+    const QString foreign = Path("other.sl");
+    {
+        std::ofstream out(foreign.toStdString(), std::ios::binary);
+        out << '\x17' << "sl-q90 data version1.00" << std::string(288, '\x01');
+    }
+    camera.ClearPayloads();
+    const int32_t before = g_cameraData.GetValue(kProbe);
+    driver.fileDialog = [&foreign](QFileDialog& dlg) {
+        dlg.selectFile(foreign);
+        static_cast<QDialog&>(dlg).accept();
+    };
+    driver.answers = {QMessageBox::No};   // the save prompt comes first
+    Frame()->FindMenuCommand(menu::kFileOpen)->trigger();
+    ASSERT_EQ(driver.boxes.size(), 2u);
+    EXPECT_EQ(driver.boxes[0].text, "Save changes to current.sl?");
+    EXPECT_EQ(driver.boxes[1].text,
+              "File type mismatch.\nFile \"other.sl\" does not contain data for  SL-TX(R)700_900NCK apprication.");
+    EXPECT_EQ(driver.boxes[1].title, " SL-TX(R)700_900NCK");
+    EXPECT_EQ(g_cameraData.GetValue(kProbe), before);
+    EXPECT_TRUE(camera.Payloads().empty());
+    EXPECT_EQ(Doc()->GetPathName(), current);
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_EQ(Doc()->RecentFiles().Entries().size(), 1u);
+}
+
+TEST_F(AppTest, ExitAfterReadAsksToSaveAndCancelKeepsTheWindow) {
+    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    Frame()->FindMenuCommand(menu::kReadFromCamera)->trigger();
+    ASSERT_TRUE(Doc()->IsModified());
+    driver.answers = {QMessageBox::Cancel, QMessageBox::No};
+    EXPECT_FALSE(Frame()->close());
+    ASSERT_EQ(driver.boxes.size(), 1u);
+    EXPECT_EQ(driver.boxes[0].text, "Save changes to Untitled?");
+    EXPECT_TRUE(Frame()->isVisible());
+    // Yes with a cancelled Save As also keeps the window and the data.
+    driver.answers = {QMessageBox::Yes};
+    EXPECT_FALSE(Frame()->close());
+    EXPECT_TRUE(Doc()->IsModified());
+    driver.answers = {QMessageBox::No};
+    EXPECT_TRUE(Frame()->close());
+}
+
+TEST_F(AppTest, ReadWithoutCameraShowsOneErrorAndLeavesTheDocument) {
+    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    camera.WithSimulator([](sltx::sim::CameraSimulator& s) { s.Options().silent = true; });
+    Frame()->RunCommand(menu::kReadFromCameraKey);
+    ASSERT_EQ(driver.boxes.size(), 1u);
+    EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(driver.boxes[0].text.startsWith("ERROR - "));
+    EXPECT_FALSE(Doc()->IsModified());
+}
+
+TEST_F(AppTest, UnregisterRemovesEverythingAndTheEndStoresNothing) {
+    ASSERT_EQ(Start({"-UNREGISTER"}), CSLQ90App::kExitOk);
+    ASSERT_EQ(driver.boxes.size(), 1u);
+    EXPECT_EQ(driver.boxes[0].text,
+              "System registry entries have been removed and the INI file (if any) was deleted.");
+    EXPECT_FALSE(QFile::exists(sltx::desktop::MimePackagePath()));
+    EXPECT_FALSE(QFile::exists(sltx::desktop::DesktopEntryPath()));
+    EXPECT_FALSE(sltx::settings::Open()->contains("Settings/COM Port"));
+}
+
+} // namespace
