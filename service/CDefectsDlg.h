@@ -28,6 +28,7 @@ public:
     void OnPollTimer();
     void ListDefects();
     bool IsPolling() const { return m_pollTimer.isActive(); }
+    void StopPolling() { m_pollTimer.stop(); }
 
 private:
     void OnThresholdAction(QScrollBar* bar, QLabel* text, int index, int action);

@@ -465,6 +465,7 @@ TEST_F(DefectsDialog, ReopeningAHiddenDialogEndsItsPolling) {
 
     QPointer<QDialog> old(first);
     doc.OnDefectsCorrection();
+    EXPECT_FALSE(first->IsPolling());   // stopped before its deletion comes round
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(old.isNull());
     auto* fresh = qobject_cast<CDefectsDlg*>(doc.DefectsDialog());
