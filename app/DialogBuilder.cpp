@@ -20,8 +20,10 @@
 namespace sltx::ui {
 namespace {
 
-// The 8-point base font at 96 dots per inch, the font the dialog units are measured in.
-constexpr int kBaseFontPixels = 11;
+// The base font the dialog units are measured in: an 8-point face of about 6 pixels
+// average character width at 96 dots per inch (DejaVu Sans, wider than the
+// original face, needs 10 pixels for that).
+constexpr int kBaseFontPixels = 10;
 
 bool Has(const ControlLayout& c, uint32_t flag) { return (c.flags & flag) != 0; }
 
