@@ -35,6 +35,10 @@ namespace ids = sltx::panel::ids;
 using sltx::panel::ScrollAction;
 
 constexpr int kWheelNotch = 120;   // angle delta of one wheel notch
+// The partial-scan areas are narrow (52 dialog units for two columns): their
+// captions and value labels use a slightly smaller font so "WIDTH" and four
+// digits fit without clipping.
+constexpr int kAreaFontPixels = 10;
 
 QString Text(int id) { return QString::fromUtf8(sltx::LoadString(id)); }
 
@@ -109,6 +113,13 @@ void CSLQ90View::BuildForm() {
         for (QAbstractButton* button : group->buttons()) m_groupOfButton.insert(group->id(button), group);
     }
     m_pSerialEdit = qobject_cast<QLineEdit*>(Control(idc::kSerialEdit));
+
+    QFont areaFont = font();
+    areaFont.setPixelSize(kAreaFontPixels);
+    for (const sltx::panel::AreaBinding& area : sltx::panel::Areas()) {
+        for (int id : {area.startCaption, area.widthCaption, area.startLabel, area.widthLabel})
+            if (QWidget* w = Control(id)) w->setFont(areaFont);
+    }
 }
 
 void CSLQ90View::ConnectControls() {
