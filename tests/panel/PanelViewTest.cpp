@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -449,6 +451,41 @@ TEST_F(PanelViewTest, SpinStepsTheEntry) {
     spin->stepBy(1);
     EXPECT_EQ(edit->text(), "12X00000");
     EXPECT_TRUE(camera_->Payloads().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PanelViewTest, LogFailuresAreReportedNotSilent) {
+    Start();
+    qobject_cast<QLineEdit*>(view_->Control(1140))->setText("7654321");
+
+    // A folder where the log should be: it cannot be opened.
+    std::filesystem::create_directory(sltx::panel::kAdjustLogPath);
+    Button(1142)->click();
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].caption, "Serial Number");
+    EXPECT_EQ(ui_.boxes[0].text.rfind("./SL-TX_AdjustData.csv cannot be opened: ", 0), 0u) << ui_.boxes[0].text;
+    std::filesystem::remove(sltx::panel::kAdjustLogPath);
+
+    // A file-size limit (as a full disk would) stops the record in the middle.
+    { std::ofstream(sltx::panel::kAdjustLogPath) << std::string(40, 'x'); }
+    ui_.boxes.clear();
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 60;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    Button(1142)->click();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_DFL);
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].caption, "Serial Number");
+    EXPECT_EQ(ui_.boxes[0].text.rfind("./SL-TX_AdjustData.csv could not be written completely: ", 0), 0u)
+        << ui_.boxes[0].text;
+    EXPECT_EQ(ReadFileBytes(sltx::panel::kAdjustLogPath).size(), 60u);
 }
 
 } // namespace
