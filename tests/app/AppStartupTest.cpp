@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -300,6 +301,9 @@ TEST_P(InterfaceMenuTest, FollowsTheExecutableName) {
     if (QAction* serial = Frame()->FindMenuCommand(menu::kSerialPort)) {
         EXPECT_FALSE(serial->isEnabled());
     }
+    // Highlighting an item shows its prompt in the message pane.
+    Frame()->FindMenuCommand(menu::kWriteToCamera)->showStatusText(Frame()->menuBar());
+    EXPECT_EQ(Frame()->StatusText(), "Write Every Camera Data To Camera");
     // Ctrl+R reaches Read From Camera in both modes.
     Frame()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
@@ -395,6 +399,72 @@ TEST_F(AppTest, ReadWithoutCameraShowsOneErrorAndLeavesTheDocument) {
     EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(driver.boxes[0].text.startsWith("ERROR - "));
     EXPECT_FALSE(Doc()->IsModified());
+}
+
+TEST_F(AppTest, ExchangesShowTheBusyCursorAndBoxesTheNormalOne) {
+    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    std::vector<Qt::CursorShape> during;
+    g_cameraData.SetTrace([&during](bool, const uint8_t*, size_t) {
+        const QCursor* c = QApplication::overrideCursor();
+        during.push_back(c ? c->shape() : Qt::ArrowCursor);
+    });
+    Frame()->RunCommand(menu::kReadFromCamera);
+    g_cameraData.SetTrace(nullptr);
+    ASSERT_FALSE(during.empty());
+    EXPECT_TRUE(std::all_of(during.begin(), during.end(), [](Qt::CursorShape s) { return s == Qt::WaitCursor; }));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(AppTest, OpeningTheCurrentFileAgainSendsNothing) {
+    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    const QString file = Path("again.sl");
+    ASSERT_TRUE(Doc()->DoSave(file));
+    camera.ClearPayloads();
+    EXPECT_EQ(Doc()->OpenDocumentFile(home.path() + "/./again.sl"), CSLQ90Doc::OpenResult::AlreadyOpen);
+    EXPECT_TRUE(camera.Payloads().empty());
+    // The recent-file entry opens it from the File menu as well.
+    QAction* recent = Frame()->FindMenuCommand(menu::kRecentFile1);
+    ASSERT_NE(recent, nullptr);
+    EXPECT_TRUE(recent->text().endsWith("again.sl"));
+    recent->trigger();
+    EXPECT_TRUE(camera.Payloads().empty());
+    EXPECT_TRUE(driver.boxes.empty());
+}
+
+TEST_F(AppTest, TruncatedFileShowsUnexpectedFormatAndSendsNothing) {
+    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    const QString file = Path("short.sl");
+    {
+        std::ofstream out(file.toStdString(), std::ios::binary);
+        out << '\x17' << "SL-Q90 Data Version1.00" << std::string(100, '\x01');
+    }
+    camera.ClearPayloads();
+    const int32_t before = g_cameraData.GetValue(kProbe);
+    EXPECT_EQ(Doc()->OpenDocumentFile(file), CSLQ90Doc::OpenResult::NotLoaded);
+    ASSERT_EQ(driver.boxes.size(), 1u);
+    EXPECT_EQ(driver.boxes[0].text, "Unexpected file format.");
+    EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(g_cameraData.GetValue(kProbe), before);
+    EXPECT_TRUE(camera.Payloads().empty());
+    EXPECT_EQ(Doc()->GetTitle(), "Untitled");
+}
+
+TEST_F(AppTest, AboutBoxShowsTheTwoLinesAndOk) {
+    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    QString text;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        QWidget* about = QApplication::activeModalWidget();
+        ASSERT_NE(about, nullptr);
+        title = about->windowTitle();
+        for (QLabel* label : about->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) text = label->text();
+        }
+        QTest::mouseClick(FindControl<QPushButton>(about, 1), Qt::LeftButton);
+    });
+    Frame()->FindMenuCommand(menu::kAppAbout)->trigger();
+    EXPECT_EQ(title, "About SL-TX(R)700_900NCK");
+    EXPECT_EQ(text, "SL-TX(R)700_900NCK Remote\n For Windows XP/2000/NT/Me/98  Ver. 0.8.6.0");
 }
 
 TEST_F(AppTest, UnregisterRemovesEverythingAndTheEndStoresNothing) {
