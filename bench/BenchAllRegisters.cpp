@@ -1,0 +1,434 @@
+// Whole-register benchmark against sltx-camsim.
+// (a) ReadAll and WriteAll over a serial line emulated at 9600 and 115200
+//     baud, as a ratio to the pure wire time of every byte exchanged (both
+//     directions, 10 bits per byte). The line is a relay between the program's
+//     pseudo-terminal and the simulator's that delivers each byte no earlier
+//     than a UART would; also with only the simulator pacing its own replies.
+// (b) The same with no pacing at all: time per exchange.
+// (c) CPU time while a register read waits out a silent camera (the camera's
+//     real time-outs) as a fraction of the wall time.
+// (e) Peak memory (maximum resident set) of a command, e.g. sltxctl read-all.
+//
+// Prints one table line per figure: "key | measured | target | verdict".
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/CamsimProcess.h"
+#include "camera/CCameraData.h"
+#include "platform/HostUi.h"
+
+namespace {
+
+using sltx::bench::CamsimProcess;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBitsPerByte = 10;   // start, 8 data, stop
+constexpr int kReadAllExchanges = 71;
+constexpr double kRatioTarget = 1.05;
+constexpr double kCpuTargetPercent = 1.0;
+constexpr int kRelayChunk = 256;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto toSeconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
+}
+
+bool MakeRaw(int fd) {
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) return false;
+    cfmakeraw(&t);
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    return tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
+// A full-duplex serial line between the program and the simulator: every
+// byte is handed on when a UART at the given baud rate would have finished
+// sending it (back to back when the sender is ahead, never earlier).
+class LineEmulator {
+public:
+    bool Start(const std::string& cameraDevice, uint32_t baud) {
+        m_byteTime = std::chrono::nanoseconds(1'000'000'000LL * kBitsPerByte / baud);
+        m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) return false;
+        m_path = ptsname(m_master);
+        m_hold = open(m_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        m_camera = open(cameraDevice.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (m_hold < 0 || m_camera < 0 || !MakeRaw(m_hold) || !MakeRaw(m_camera)) return false;
+        if (pipe2(m_stop, O_CLOEXEC) != 0) return false;
+        m_thread = std::thread([this] { Run(); });
+        return true;
+    }
+    ~LineEmulator() {
+        if (m_thread.joinable()) {
+            [[maybe_unused]] ssize_t n = write(m_stop[1], "x", 1);
+            m_thread.join();
+        }
+        for (int fd : {m_master, m_hold, m_camera, m_stop[0], m_stop[1]}) {
+            if (fd >= 0) close(fd);
+        }
+    }
+    const std::string& Path() const { return m_path; }
+    // Mean delay of a delivery after the moment its byte was due.
+    double MeanLatenessMicros() const {
+        return m_deliveries == 0 ? 0 : m_latenessNs.load() / 1e3 / static_cast<double>(m_deliveries.load());
+    }
+
+private:
+    struct Timed {
+        Clock::time_point due;
+        uint8_t byte;
+    };
+    struct Direction {
+        int from;
+        int to;
+        std::deque<Timed> queue;
+        Clock::time_point lineFree{};
+    };
+
+    void Take(Direction& d) {
+        uint8_t buffer[kRelayChunk];
+        const ssize_t n = read(d.from, buffer, sizeof buffer);
+        const Clock::time_point now = Clock::now();
+        for (ssize_t i = 0; i < n; ++i) {
+            d.lineFree = std::max(d.lineFree, now) + m_byteTime;
+            d.queue.push_back({d.lineFree, buffer[i]});
+        }
+    }
+    void Deliver(Direction& d) {
+        const Clock::time_point now = Clock::now();
+        std::vector<uint8_t> out;
+        Clock::time_point firstDue{};
+        while (!d.queue.empty() && d.queue.front().due <= now) {
+            if (out.empty()) firstDue = d.queue.front().due;
+            out.push_back(d.queue.front().byte);
+            d.queue.pop_front();
+        }
+        if (!out.empty()) {
+            [[maybe_unused]] ssize_t n = write(d.to, out.data(), out.size());
+            m_latenessNs += std::chrono::duration_cast<std::chrono::nanoseconds>(now - firstDue).count();
+            ++m_deliveries;
+        }
+    }
+    void Run() {
+        prctl(PR_SET_TIMERSLACK, 1UL);   // wake on time: the emulated line is the yardstick
+        Direction toCamera{m_master, m_camera, {}, {}};
+        Direction toProgram{m_camera, m_master, {}, {}};
+        for (;;) {
+            timespec wait{};
+            timespec* timeout = nullptr;
+            Clock::time_point next = Clock::time_point::max();
+            for (const Direction* d : {&toCamera, &toProgram}) {
+                if (!d->queue.empty()) next = std::min(next, d->queue.front().due);
+            }
+            if (next != Clock::time_point::max()) {
+                const auto ns = std::max<long long>(
+                    0, std::chrono::duration_cast<std::chrono::nanoseconds>(next - Clock::now()).count());
+                wait.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+                wait.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+                timeout = &wait;
+            }
+            pollfd fds[3] = {{m_master, POLLIN, 0}, {m_camera, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+            if (ppoll(fds, 3, timeout, nullptr) < 0 && errno != EINTR) return;
+            if (fds[2].revents != 0) return;
+            if ((fds[0].revents & POLLIN) != 0) Take(toCamera);
+            if ((fds[1].revents & POLLIN) != 0) Take(toProgram);
+            Deliver(toCamera);
+            Deliver(toProgram);
+        }
+    }
+
+    std::chrono::nanoseconds m_byteTime{};
+    int m_master = -1;
+    int m_hold = -1;
+    int m_camera = -1;
+    int m_stop[2] = {-1, -1};
+    std::string m_path;
+    std::thread m_thread;
+    std::atomic<long long> m_latenessNs{0};
+    std::atomic<long long> m_deliveries{0};
+};
+
+// Bytes moved in both directions while the object lives.
+struct ByteCount {
+    long long sent = 0;
+    long long received = 0;
+    long long Total() const { return sent + received; }
+};
+
+struct AllRun {
+    bool ok = false;
+    double seconds = 0;
+    ByteCount bytes;
+    int exchanges = 0;
+};
+
+// One ReadAll, then one WriteAll of the values just read.
+bool RunReadWriteAll(const std::string& device, int32_t baud, AllRun& readAll, AllRun& writeAll) {
+    CCameraData data;
+    if (data.OpenDevice(device, baud) != 0) {
+        std::fprintf(stderr, "cannot open %s: %s\n", device.c_str(), data.GetStatusMessage().c_str());
+        return false;
+    }
+    ByteCount* counter = nullptr;
+    data.SetTrace([&counter](bool sent, const uint8_t*, size_t count) {
+        if (counter) (sent ? counter->sent : counter->received) += static_cast<long long>(count);
+    });
+    int rows = 0;
+    data.SetRowObserver([&rows](int) { ++rows; });
+
+    counter = &readAll.bytes;
+    auto start = Clock::now();
+    readAll.ok = data.ReadAll() == 1;
+    readAll.seconds = Seconds(Clock::now() - start);
+    readAll.exchanges = rows;
+
+    rows = 0;
+    counter = &writeAll.bytes;
+    start = Clock::now();
+    writeAll.ok = data.WriteAll() == 0;
+    writeAll.seconds = Seconds(Clock::now() - start);
+    writeAll.exchanges = rows;
+    counter = nullptr;
+    if (!readAll.ok || !writeAll.ok) {
+        std::fprintf(stderr, "exchange failed: %s\n", data.GetStatusMessage().c_str());
+    }
+    return readAll.ok && writeAll.ok;
+}
+
+void Row(const std::string& key, const std::string& measured, const std::string& target, const std::string& verdict) {
+    std::printf("| %s | %s | %s | %s |\n", key.c_str(), measured.c_str(), target.c_str(), verdict.c_str());
+}
+
+std::string Format(const char* format, double a, double b = 0, double c = 0) {
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, format, a, b, c);
+    return buffer;
+}
+
+// Seconds per exchange that the emulated line itself adds (two extra
+// pseudo-terminal hops and a relay thread), measured at a rate whose wire
+// time is negligible; and the program's own cost per exchange without any
+// line in between. Index 0 ReadAll, 1 WriteAll.
+constexpr uint32_t kFloorBaud = 10'000'000;
+double g_floorPerExchange[2] = {0, 0};
+double g_directPerExchange[2] = {0, 0};
+
+bool PacedFigures(const std::string& camsim, uint32_t baud, bool report = true) {
+    const double wirePerByte = static_cast<double>(kBitsPerByte) / baud;
+    bool ok = true;
+    {
+        CamsimProcess sim;
+        LineEmulator line;
+        if (!sim.Start(camsim, {"--exit-on-stdin-close"}) || !line.Start(sim.Path(), baud)) {
+            std::fprintf(stderr, "line emulator at %u baud did not start\n", baud);
+            return false;
+        }
+        AllRun r, w;
+        // A pseudo-terminal ignores the line speed; other rates than the camera's
+        // two serve to see the emulator's own floor.
+        ok = RunReadWriteAll(line.Path(), baud == 9600 ? 9600 : 115200, r, w);
+        int k = 0;
+        for (const auto& [name, run] : {std::pair{"ReadAll", r}, std::pair{"WriteAll", w}}) {
+            const double wire = run.bytes.Total() * wirePerByte;
+            const double ratio = run.seconds / wire;
+            if (!report) {
+                g_floorPerExchange[k++] = (run.seconds - wire) / run.exchanges;
+                continue;
+            }
+            Row(std::string("(a) ") + name + ", line emulated at " + std::to_string(baud) + " baud",
+                Format("%.3f s for %.0f bytes, wire %.3f s", run.seconds, static_cast<double>(run.bytes.Total()), wire) +
+                    Format(" -> ratio %.3f", ratio),
+                "<= 1.05", run.ok && ratio <= kRatioTarget ? "met" : "MISSED");
+            const double floor = g_floorPerExchange[k] * run.exchanges;
+            const double direct = g_directPerExchange[k] * run.exchanges;
+            ++k;
+            Row(std::string("    ") + name + " at " + std::to_string(baud) + " without the emulator's floor",
+                Format("(%.3f s - %.3f s) / wire -> ratio %.3f", run.seconds, floor, (run.seconds - floor) / wire),
+                "<= 1.05", run.ok && (run.seconds - floor) / wire <= kRatioTarget ? "met" : "MISSED");
+            Row(std::string("    ") + name + " at " + std::to_string(baud) + ": wire + unpaced exchange cost",
+                Format("(%.3f s + %.4f s) / wire -> ratio %.3f", wire, direct, (wire + direct) / wire), "<= 1.05",
+                (wire + direct) / wire <= kRatioTarget ? "met" : "MISSED");
+        }
+        if (!report) return ok;
+        Row("    line emulator's mean delivery lateness at " + std::to_string(baud) + " baud",
+            Format("%.1f us per delivered burst", line.MeanLatenessMicros()), "-", "-");
+    }
+    {
+        // The simulator paces only the bytes it sends; the program's own
+        // bytes cross the pseudo-terminal at once.
+        CamsimProcess paced;
+        if (!paced.Start(camsim, {"--exit-on-stdin-close", "--pace", std::to_string(baud)})) return false;
+        AllRun r, w;
+        ok = RunReadWriteAll(paced.Path(), baud == 9600 ? 9600 : 115200, r, w) && ok;
+        for (const auto& [name, run] : {std::pair{"ReadAll", r}, std::pair{"WriteAll", w}}) {
+            const double wireBoth = run.bytes.Total() * wirePerByte;
+            const double wireCamera = run.bytes.received * wirePerByte;
+            Row(std::string("(a) ") + name + ", sltx-camsim --pace " + std::to_string(baud),
+                Format("%.3f s; / wire both ways %.3f", run.seconds, run.seconds / wireBoth) +
+                    Format("; / wire of camera bytes %.3f", run.seconds / wireCamera),
+                "-", run.ok ? "(one direction paced)" : "FAILED");
+        }
+    }
+    return ok;
+}
+
+bool UnpacedFigures(const std::string& camsim) {
+    CamsimProcess sim;
+    if (!sim.Start(camsim, {"--exit-on-stdin-close"})) return false;
+    // Best of a few runs: the first warms caches and the scheduler.
+    constexpr int kRuns = 5;
+    AllRun bestR, bestW;
+    bestR.seconds = bestW.seconds = 1e9;
+    bool ok = true;
+    for (int i = 0; i < kRuns && ok; ++i) {
+        AllRun r, w;
+        ok = RunReadWriteAll(sim.Path(), 115200, r, w);
+        if (r.seconds < bestR.seconds) bestR = r;
+        if (w.seconds < bestW.seconds) bestW = w;
+    }
+    g_directPerExchange[0] = bestR.seconds / bestR.exchanges;
+    g_directPerExchange[1] = bestW.seconds / bestW.exchanges;
+    Row("(b) ReadAll, no pacing (best of 5)",
+        Format("%.2f ms total, %.1f us per exchange (%.0f exchanges)", bestR.seconds * 1e3,
+               bestR.seconds * 1e6 / bestR.exchanges, bestR.exchanges),
+        "-", ok ? "-" : "FAILED");
+    Row("(b) WriteAll, no pacing (best of 5)",
+        Format("%.2f ms total, %.1f us per exchange (%.0f exchanges)", bestW.seconds * 1e3,
+               bestW.seconds * 1e6 / bestW.exchanges, bestW.exchanges),
+        "-", ok ? "-" : "FAILED");
+    return ok;
+}
+
+bool SilentCpu(const std::string& camsim) {
+    CamsimProcess silent;
+    if (!silent.Start(camsim, {"--exit-on-stdin-close", "--silent"})) return false;
+    CCameraData data;   // the camera's own time-outs
+    if (data.OpenDevice(silent.Path(), 9600) != 0) return false;
+    const double cpu0 = CpuSeconds();
+    const auto start = Clock::now();
+    const int32_t result = data.ReadOne(7);
+    const double wall = Seconds(Clock::now() - start);
+    const double cpu = CpuSeconds() - cpu0;
+    const double percent = 100.0 * cpu / wall;
+    Row("(c) CPU while a read waits out a silent camera",
+        Format("%.4f s CPU in %.3f s wall = %.3f %%", cpu, wall, percent), "< 1 %",
+        result < 0 && percent < kCpuTargetPercent ? "met" : "MISSED");
+    return result == -sltx::status::kTimeout;
+}
+
+// Runs a command to its end (or ends it after limitSeconds) and reports the
+// child's maximum resident set size. An argument "@CAMSIM@" is replaced by the
+// device of a simulator started for the command.
+int PeakMemory(const std::string& camsim, const std::string& label, std::vector<std::string> argv,
+               double limitSeconds) {
+    CamsimProcess sim;
+    for (std::string& a : argv) {
+        if (a != "@CAMSIM@") continue;
+        if (sim.Path().empty() && !sim.Start(camsim, {"--exit-on-stdin-close"})) return 1;
+        a = sim.Path();
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        std::vector<char*> args;
+        for (std::string& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    if (pid < 0) return 1;
+    const auto start = Clock::now();
+    int status = 0;
+    rusage usage{};
+    bool killed = false;
+    for (;;) {
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid) break;
+        if (!killed && Seconds(Clock::now() - start) > limitSeconds) {
+            kill(pid, SIGTERM);
+            killed = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const bool exited = WIFEXITED(status);
+    std::string how = killed ? "ended by the benchmark after " + Format("%.0f s", limitSeconds)
+                             : exited ? "exit " + std::to_string(WEXITSTATUS(status)) : "killed by a signal";
+    Row("(e) peak memory, " + label, Format("%.1f MiB max RSS", usage.ru_maxrss / 1024.0) + " (" + how + ")", "-",
+        killed || (exited && WEXITSTATUS(status) == 0) ? "-" : "FAILED");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string camsim;
+#ifdef SLTX_CAMSIM_PATH
+    camsim = SLTX_CAMSIM_PATH;
+#endif
+    std::vector<uint32_t> bauds;
+    bool measureCpu = true;
+    std::vector<std::vector<std::string>> memoryCommands;   // label, limit, argv...
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--camsim" && i + 1 < argc) {
+            camsim = argv[++i];
+        } else if (arg == "--baud" && i + 1 < argc) {
+            bauds.push_back(static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10)));
+        } else if (arg == "--no-cpu") {
+            measureCpu = false;
+        } else if (arg == "--peak-memory" && i + 3 < argc) {
+            // --peak-memory LABEL SECONDS PROGRAM [ARGS...] --
+            std::vector<std::string> command{argv[i + 1], argv[i + 2]};
+            for (i += 3; i < argc && std::string(argv[i]) != "--"; ++i) command.emplace_back(argv[i]);
+            memoryCommands.push_back(command);
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [--camsim PATH] [--baud N]... [--no-cpu] "
+                         "[--peak-memory LABEL SECONDS PROGRAM ARGS... --]...\n",
+                         argv[0]);
+            return 64;
+        }
+    }
+    if (bauds.empty()) bauds = {9600, 115200};
+    if (camsim.empty() || access(camsim.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "sltx-camsim not found (use --camsim PATH)\n");
+        return 1;
+    }
+    std::printf("| figure | measured | target | verdict |\n|---|---|---|---|\n");
+    bool ok = true;
+    ok = UnpacedFigures(camsim) && ok;
+    ok = PacedFigures(camsim, kFloorBaud, false) && ok;
+    Row("(a) emulated line's own floor (at 10 Mbaud)",
+        Format("%.0f us per read exchange, %.0f us per write exchange", g_floorPerExchange[0] * 1e6,
+               g_floorPerExchange[1] * 1e6),
+        "-", "-");
+    for (uint32_t baud : bauds) ok = PacedFigures(camsim, baud) && ok;
+    if (measureCpu) ok = SilentCpu(camsim) && ok;
+    for (const auto& command : memoryCommands) {
+        PeakMemory(camsim, command[0], std::vector<std::string>(command.begin() + 2, command.end()), std::atof(command[1].c_str()));
+    }
+    return ok ? 0 : 1;
+}
