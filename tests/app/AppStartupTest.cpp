@@ -144,7 +144,9 @@ TEST_P(ComChoiceTest, OpensTheChosenPortAndReadsTheCamera) {
     EXPECT_EQ(g_cameraData.GetValue(kProbe), ProbeValue());
     EXPECT_FALSE(Doc()->IsModified());
     RunIdle();
-    EXPECT_EQ(Frame()->ComIndicator()->text(), QString("COM%1").arg(c.port));
+    QLabel* indicator = Frame()->ComIndicator();
+    EXPECT_EQ(indicator->text(), QString("COM%1").arg(c.port));
+    EXPECT_GE(indicator->contentsRect().width(), indicator->fontMetrics().horizontalAdvance("COM10"));
     app.reset();  // end of the run
     EXPECT_EQ(sltx::settings::ReadComPort(), c.port);
 }
