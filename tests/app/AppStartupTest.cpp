@@ -213,6 +213,41 @@ TEST_P(CancelTest, EndsWithExitCodeOneAndStoresPortZero) {
 
 INSTANTIATE_TEST_SUITE_P(CancelButtonEscapeAndCloseBox, CancelTest, ::testing::Values(0, 1, 2));
 
+TEST_F(AppTest, BrowseFillsThePathAndKeepsOtherFactory) {
+    CCommSetupDlg dlg;
+    dlg.show();
+    ClickId(&dlg, cs::kOtherFactory);
+    auto* edit = FindControl<QLineEdit>(&dlg, cs::kLibraryPath);
+    QTest::keyClicks(edit, "typed.so");
+    // A cancelled Browse keeps what was typed.
+    QStringList filters;
+    QString title;
+    driver.fileDialog = [&](QFileDialog& files) {
+        filters = files.nameFilters();
+        title = files.windowTitle();
+        files.reject();
+    };
+    ClickId(&dlg, cs::kBrowse);
+    EXPECT_EQ(title, "OPEN DLL FILE");
+    EXPECT_EQ(filters, QStringList({"so file (*.so)", "dll file (*.dll)", "all file (*.*)"}));
+    EXPECT_EQ(edit->text(), "typed.so");
+    const QString library = QString::fromStdString(sltx::test::SimulatedCamera::CameraLinkLibraryPath());
+    driver.fileDialog = [&library](QFileDialog& files) {
+        files.selectFile(library);
+        static_cast<QDialog&>(files).accept();
+    };
+    ClickId(&dlg, cs::kBrowse);
+    EXPECT_EQ(edit->text(), library);
+    EXPECT_TRUE(FindControl<QAbstractButton>(&dlg, cs::kOtherFactory)->isChecked());
+    // Enter is OPEN.
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(dlg.m_bOpen);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_nKind, 1);
+    EXPECT_EQ(dlg.m_nChoice, cs::kChoiceOtherFactory);
+    EXPECT_EQ(dlg.m_strLibraryPath, library);
+}
+
 TEST_F(AppTest, PortThatDoesNotOpenShowsOneErrorAndAQuestionMark) {
     setenv("SLTX_COM2", Path("no-such-tty").toLocal8Bit().constData(), 1);
     driver.setup = [](CCommSetupDlg& dlg) {
