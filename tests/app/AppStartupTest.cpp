@@ -1,6 +1,7 @@
 // The desktop program end to end against the simulated camera: setup dialog,
 // start-up read, main window, document files and the end of the run. Each test
 // runs with its own HOME / XDG folders; widgets are found by their ids.
+#include "support/TestTimeouts.h"
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -46,15 +47,7 @@ constexpr int kProbe = sltx::reg::kGainLevel;
 constexpr int kIdleMs = 50;
 constexpr int kHighestComPort = 10;
 
-sltx::ProtocolTimeouts FastTimeouts() {
-    sltx::ProtocolTimeouts t;
-    t.writeMsPerByte = 100;
-    t.ackAfterEnqMs = 100;
-    t.ackAfterFrameMs = 200;
-    t.replyStxMs = 200;
-    t.replyMsPerByte = 100;
-    return t;
-}
+using sltx::test::FastTimeouts;
 
 // A value of the probe register in range and unlike its default.
 int32_t ProbeValue() {

@@ -1,3 +1,4 @@
+#include "support/TestTimeouts.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,15 +13,7 @@ using sltx::test::RecordingHostUi;
 using sltx::test::SimulatedCamera;
 
 // Time-out paths in milliseconds instead of seconds.
-sltx::ProtocolTimeouts FastTimeouts() {
-    sltx::ProtocolTimeouts t;
-    t.writeMsPerByte = 50;
-    t.ackAfterEnqMs = 15;
-    t.ackAfterFrameMs = 15;
-    t.replyStxMs = 20;
-    t.replyMsPerByte = 15;
-    return t;
-}
+using sltx::test::FastTimeouts;
 
 // The 14-character write command of a table row, as the camera receives it.
 std::string WritePayload(int index, int32_t value) {

@@ -7,7 +7,7 @@
 
 #include "comm/CCameraComm.h"
 #include "support/ScriptedPeer.h"
-#include "tests/comm/CommTestTimeouts.h"
+#include "support/TestTimeouts.h"
 
 namespace {
 

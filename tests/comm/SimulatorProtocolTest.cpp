@@ -17,7 +17,7 @@
 
 #include "comm/CCameraComm.h"
 #include "support/SimulatedCamera.h"
-#include "tests/comm/CommTestTimeouts.h"
+#include "support/TestTimeouts.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 // The control panel against the simulated camera on a pseudo-terminal.
+#include "support/TestTimeouts.h"
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -36,15 +37,7 @@ using sltx::test::TempWorkingDir;
 using Action = CSLQ90View::ScrollAction;
 namespace area = sltx::sim::area;
 
-sltx::ProtocolTimeouts FastTimeouts() {
-    sltx::ProtocolTimeouts t;
-    t.writeMsPerByte = 50;
-    t.ackAfterEnqMs = 10;
-    t.ackAfterFrameMs = 10;
-    t.replyStxMs = 15;
-    t.replyMsPerByte = 10;
-    return t;
-}
+using sltx::test::FastTimeouts;
 
 class PanelViewTest : public ::testing::Test {
 protected:

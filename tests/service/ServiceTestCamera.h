@@ -2,6 +2,7 @@
 // A simulated camera opened on a camera data object with short protocol
 // time-outs, for the service tools' tests.
 
+#include "support/TestTimeouts.h"
 #include <gtest/gtest.h>
 
 #include "camera/CCameraData.h"
@@ -10,15 +11,6 @@
 
 namespace sltx::test {
 
-inline ProtocolTimeouts FastTimeouts() {
-    ProtocolTimeouts t;
-    t.writeMsPerByte = 200;
-    t.ackAfterEnqMs = 40;
-    t.ackAfterFrameMs = 60;
-    t.replyStxMs = 60;
-    t.replyMsPerByte = 40;
-    return t;
-}
 
 inline constexpr int32_t kBaud = 9600;
 

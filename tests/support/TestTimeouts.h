@@ -1,5 +1,7 @@
 #pragma once
-// Protocol time-outs scaled down so that time-out paths take milliseconds.
+// Protocol time-outs scaled down so that time-out paths take a fraction of a second,
+// yet long enough that a loaded machine (parallel tests, sanitizers) never misses
+// an answer the simulated camera does give.
 
 #include "comm/ProtocolTimeouts.h"
 
