@@ -7,7 +7,8 @@
 // failure, with its "ERROR - ..." message on stderr; 64 for a usage error
 // (nothing is sent); 65 for a data file that is not this program's, is
 // incomplete or empty; 66 for a data file that cannot be read; 73 for one
-// that cannot be written.
+// that cannot be written; 69 when a defect detection ends in overflow or
+// error; 75 when it is still running after --timeout.
 //
 // Tests set SLTXCTL_TIMEOUT_DIVISOR=N to divide every protocol time-out by N.
 
@@ -45,7 +46,8 @@ void PrintUsage() {
     std::printf(
         "\n"
         "Exit status: 0 success; 1-27 the camera status code (message on stderr); 64 usage error;\n"
-        "65 data file not of this program, incomplete or empty; 66 data file unreadable; 73 cannot save.\n");
+        "65 data file not of this program, incomplete or empty; 66 data file unreadable; 73 cannot save;\n"
+        "69 detection ended in overflow or error; 75 detection still running after --timeout.\n");
 }
 
 // Parses the global options; returns -1 to go on, else the exit code.
