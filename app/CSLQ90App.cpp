@@ -9,7 +9,7 @@
 
 #include "app/AppSettings.h"
 #include "app/AppStringIds.h"
-#include "app/BusyScope.h"
+#include "platform/BusyScope.h"
 #include "app/CCommSetupDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CSLQ90Doc.h"

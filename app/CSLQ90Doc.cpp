@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "app/AppStringIds.h"
-#include "app/BusyScope.h"
+#include "platform/BusyScope.h"
 #include "app/DocumentType.h"
 #include "app/FileErrorMessage.h"
 #include "camera/CCameraData.h"

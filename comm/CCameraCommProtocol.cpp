@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "comm/CCameraComm.h"
+#include "platform/BusyScope.h"
 #include "platform/Deadline.h"
 
 namespace {
@@ -131,6 +132,7 @@ int32_t CCameraComm::SendFrame(const char* payload) {
     if (payload == nullptr || length > static_cast<size_t>(sltx::proto::kMaxPayload)) {
         return SetStatus(kPayloadTooLong);
     }
+    const sltx::BusyScope busy;   // the exchange blocks the user-interface thread
     Purge(sltx::proto::kPurgeBoth);   // a stale byte must not pass for this exchange's ACK
 
     uint8_t frame[kMaxFrame];
@@ -184,6 +186,7 @@ int32_t CCameraComm::SendAndReceive(const char* payload, char* reply) {
     if (reply == nullptr) {
         return SetStatus(kBadReplySize);
     }
+    const sltx::BusyScope busy;
     for (int message = 0; message < m_protocolTimeouts.messageAttempts; ++message) {
         if (SendFrame(payload) < 0) {
             return SetStatus(kKeepInner);
