@@ -30,13 +30,16 @@
 #include <thread>
 #include <vector>
 
-#include "bench/CamsimProcess.h"
+#include "bench/BenchClock.h"
 #include "camera/CCameraData.h"
 #include "platform/HostUi.h"
+#include "sim/CamsimProcess.h"
 
 namespace {
 
-using sltx::bench::CamsimProcess;
+using sltx::bench::CpuSeconds;
+using sltx::bench::Seconds;
+using sltx::sim::CamsimProcess;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kBitsPerByte = 10;   // start, 8 data, stop
@@ -44,15 +47,6 @@ constexpr int kReadAllExchanges = 71;
 constexpr double kRatioTarget = 1.05;
 constexpr double kCpuTargetPercent = 1.0;
 constexpr int kRelayChunk = 256;
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto toSeconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
-}
 
 bool MakeRaw(int fd) {
     termios t{};

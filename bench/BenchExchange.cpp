@@ -11,9 +11,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,27 +24,21 @@
 #include <thread>
 #include <vector>
 
-#include "bench/CamsimProcess.h"
+#include "bench/BenchClock.h"
 #include "comm/CCameraComm.h"
+#include "sim/CamsimProcess.h"
 
 namespace {
 
-using sltx::bench::CamsimProcess;
+using sltx::bench::CpuSeconds;
+using sltx::bench::Seconds;
+using sltx::sim::CamsimProcess;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kBaud = 115200;
 constexpr int kExchangeBytes = 32;        // ENQ ACK frame(18) ACK reply(10) ACK
 constexpr int kBitsPerByte = 10;          // start, 8 data, stop
 constexpr int kDefaultRounds = 200;
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto toSeconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
-}
 
 // ---- camera peers ----------------------------------------------------------
 

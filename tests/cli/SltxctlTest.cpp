@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include <sstream>
 
 #include "camera/SlDataFile.h"
+#include "sim/CamsimProcess.h"
 
 extern char** environ;
 
@@ -41,42 +40,9 @@ int CountOf(const std::string& text, const std::string& part) {
 }
 
 // sltx-camsim in its own process; the first line of its output is the device path.
-class Camsim {
+class Camsim : public sltx::sim::CamsimProcess {
 public:
-    explicit Camsim(std::vector<std::string> options) {
-        int out[2];
-        if (::pipe(out) != 0) return;
-        std::vector<std::string> args = {SLTX_CAMSIM_PATH};
-        args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        FILE* stream = ::fdopen(out[0], "r");
-        char line[256] = {};
-        if (stream != nullptr && std::fgets(line, sizeof line, stream) != nullptr) {
-            path_ = line;
-            while (!path_.empty() && (path_.back() == '\n' || path_.back() == '\r')) path_.pop_back();
-        }
-        if (stream != nullptr) std::fclose(stream);
-    }
-    ~Camsim() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string path_;
+    explicit Camsim(const std::vector<std::string>& options) : CamsimProcess(SLTX_CAMSIM_PATH, options) {}
 };
 
 class SltxctlTest : public ::testing::Test {

@@ -4,18 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "comm/CCameraComm.h"
+#include "sim/CamsimProcess.h"
 #include "support/SimulatedCamera.h"
 #include "support/TestTimeouts.h"
 
@@ -23,58 +18,16 @@ namespace {
 
 using sltx::test::SimulatedCamera;
 
-// sltx-camsim as a child process; the first output line is the slave path.
-class CamsimChild {
-public:
-    explicit CamsimChild(const std::string& options) {
-        std::vector<std::string> args = {SimulatedCamera::CamsimProgramPath(), "--exit-on-stdin-close"};
-        std::istringstream words(options);
-        for (std::string w; words >> w;) {
-            args.push_back(w);
-        }
-        int out[2];
-        int in[2];
-        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0) {
-            return;
-        }
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            dup2(in[0], STDIN_FILENO);
-            std::vector<char*> argv;
-            for (std::string& a : args) {
-                argv.push_back(a.data());
-            }
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        close(in[0]);
-        m_stdin = in[1];
-        m_stdout = out[0];
-        char c = 0;
-        pollfd p{m_stdout, POLLIN, 0};
-        while (poll(&p, 1, 5000) > 0 && read(m_stdout, &c, 1) == 1 && c != '\n') {
-            m_path += c;
-        }
+// sltx-camsim options from a string of words; the simulator also ends when
+// the test closes its standard input.
+std::vector<std::string> CamsimOptions(const std::string& options) {
+    std::vector<std::string> args = {"--exit-on-stdin-close"};
+    std::istringstream words(options);
+    for (std::string w; words >> w;) {
+        args.push_back(w);
     }
-    ~CamsimChild() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_stdin >= 0) close(m_stdin);
-        if (m_stdout >= 0) close(m_stdout);
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    pid_t m_pid = -1;
-    int m_stdin = -1;
-    int m_stdout = -1;
-    std::string m_path;
-};
+    return args;
+}
 
 enum class Channel { Pty, CameraLink };
 
@@ -84,8 +37,8 @@ public:
     SimulatorChannel(Channel channel, const std::string& options) : m_channel(channel) {
         comm.SetTimeouts(sltx::test::FastTimeouts());
         if (channel == Channel::Pty) {
-            m_child = std::make_unique<CamsimChild>(options);
-            m_opened = !m_child->Path().empty() && comm.OpenDevice(m_child->Path(), 115200) == 0;
+            m_opened = m_child.Start(SimulatedCamera::CamsimProgramPath(), CamsimOptions(options)) &&
+                       comm.OpenDevice(m_child.Path(), 115200) == 0;
         } else {
             setenv("SLTX_CAMSIM", options.c_str(), 1);
             m_opened = comm.OpenCameraLink(SimulatedCamera::CameraLinkLibraryPath()) == 0 &&
@@ -98,7 +51,7 @@ public:
 
 private:
     Channel m_channel;
-    std::unique_ptr<CamsimChild> m_child;
+    sltx::sim::CamsimProcess m_child;
     bool m_opened = false;
 };
 

@@ -23,28 +23,18 @@
 #include <vector>
 
 #include "camera/CCameraData.h"
+#include "faults/FaultTimeouts.h"
 #include "service/DefectList.h"
 #include "support/RecordingHostUi.h"
 #include "support/SimulatedCamera.h"
 
 namespace {
 
+using sltx::test::FaultTimeouts;
 using sltx::test::RecordingHostUi;
 using sltx::test::SimulatedCamera;
 using Clock = std::chrono::steady_clock;
 namespace status = sltx::status;
-
-// Scaled-down time-outs: failure paths take tens of milliseconds, while the
-// happy path keeps a wide margin on a loaded machine.
-sltx::ProtocolTimeouts MatrixTimeouts() {
-    sltx::ProtocolTimeouts t;
-    t.writeMsPerByte = 20;
-    t.ackAfterEnqMs = 60;
-    t.ackAfterFrameMs = 60;
-    t.replyStxMs = 80;
-    t.replyMsPerByte = 20;
-    return t;
-}
 
 constexpr int kLongestFrame = 26;   // STX, 22 payload characters, ETX, two checksum digits
 constexpr int kReplyRest = 9;       // reply bytes after STX
@@ -187,7 +177,7 @@ protected:
         camera_ = std::make_unique<SimulatedCamera>();
         ASSERT_TRUE(camera_->IsRunning()) << camera_->Error();
         data_ = std::make_unique<CCameraData>();
-        data_->SetTimeouts(MatrixTimeouts());
+        data_->SetTimeouts(FaultTimeouts());
         ASSERT_EQ(data_->OpenDevice(camera_->SlavePath(), 9600), 0) << data_->GetStatusMessage();
 
         // What a sound camera holds: the reference the stored values are checked against.
@@ -246,7 +236,7 @@ protected:
         data_->Close();
         camera_->SetOptions(sltx::sim::SimOptions{});
         CCameraData checker;
-        checker.SetTimeouts(MatrixTimeouts());
+        checker.SetTimeouts(FaultTimeouts());
         std::array<int32_t, sltx::reg::kCount> values{};
         EXPECT_EQ(checker.OpenDevice(camera_->SlavePath(), 9600), 0);
         EXPECT_EQ(checker.ReadAll(), 1) << checker.GetStatusMessage();
@@ -272,7 +262,7 @@ TEST_P(FaultMatrix, EndsWithTheExpectedCodeAndKeepsValues) {
     const auto start = Clock::now();
     const int32_t got = Run(op);
     const double elapsedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    const sltx::ProtocolTimeouts t = MatrixTimeouts();
+    const sltx::ProtocolTimeouts t = FaultTimeouts();
     const double boundMs =
         ExchangesOf(op) * (IsReadOp(op) ? ExchangeBoundMs(t) : SendFrameBoundMs(t)) + kSchedulingSlackMs;
 

@@ -5,16 +5,13 @@
 
 #include <cstdlib>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "PtyClient.h"
 #include "comm/CCameraComm.h"
+#include "sim/CamsimProcess.h"
 #include "support/SimulatedCamera.h"
 
 namespace sltx::test {
@@ -89,101 +86,19 @@ TEST(SimulatedCamera, PacesRepliesAtTheChosenBaudRate) {
     EXPECT_LT(elapsed, milliseconds(1000));
 }
 
-// sltx-camsim as a child process with its standard output (and optionally
-// input) on pipes.
-class CamsimProcess {
+// sltx-camsim started with the given options; its output is read by the test.
+class CamsimUnderTest : public sim::CamsimProcess {
 public:
-    explicit CamsimProcess(std::vector<std::string> args, bool pipeStdin = false) {
-        int out[2];
-        int in[2] = {-1, -1};
-        if (::pipe2(out, O_CLOEXEC) != 0 || (pipeStdin && ::pipe2(in, O_CLOEXEC) != 0)) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        if (pipeStdin) {
-            posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        }
-        args.insert(args.begin(), SimulatedCamera::CamsimProgramPath());
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        if (::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            m_pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        m_out = out[0];
-        if (pipeStdin) {
-            ::close(in[0]);
-            m_in = in[1];
-        }
+    explicit CamsimUnderTest(const std::vector<std::string>& options) {
+        Spawn(SimulatedCamera::CamsimProgramPath(), options);
     }
-    ~CamsimProcess() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        for (int fd : {m_out, m_in}) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
-    }
-    // Standard output up to the first line end, or all of it until it ends.
-    std::string ReadOutput(bool firstLineOnly, milliseconds timeout) {
-        std::string text;
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd p{m_out, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) {
-                continue;
-            }
-            char c[256];
-            const ssize_t n = ::read(m_out, c, firstLineOnly ? 1 : sizeof c);
-            if (n <= 0) {
-                break;
-            }
-            text.append(c, static_cast<size_t>(n));
-            if (firstLineOnly && c[0] == '\n') {
-                break;
-            }
-        }
-        return text;
-    }
-    void CloseStdin() {
-        ::close(m_in);
-        m_in = -1;
-    }
-    // Exit status, or -1 when it did not end within the time-out.
-    int WaitExit(milliseconds timeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        int status = 0;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            ::usleep(10000);
-        }
-        return -1;
-    }
-    pid_t Pid() const { return m_pid; }
-
-private:
-    pid_t m_pid = -1;
-    int m_out = -1;
-    int m_in = -1;
 };
 
 TEST(Camsim, PrintsItsPtyAndServesUntilTerminated) {
     for (int signal : {SIGTERM, SIGINT}) {
-        CamsimProcess camsim({"--model", "SL-TXR900NCK", "--serial", "7654321"});
+        CamsimUnderTest camsim({"--model", "SL-TXR900NCK", "--serial", "7654321"});
         ASSERT_GT(camsim.Pid(), 0);
-        std::string line = camsim.ReadOutput(true, milliseconds(3000));
+        std::string line = camsim.ReadLine(milliseconds(3000));
         ASSERT_EQ(line.rfind("/dev/pts/", 0), 0u) << line;
         ASSERT_EQ(line.back(), '\n');
         line.pop_back();
@@ -203,10 +118,10 @@ TEST(Camsim, PrintsItsPtyAndServesUntilTerminated) {
 }
 
 TEST(Camsim, EndsWithStandardInputOnlyWhenAsked) {
-    CamsimProcess staying({}, true);
-    CamsimProcess leaving({"--exit-on-stdin-close"}, true);
-    ASSERT_FALSE(staying.ReadOutput(true, milliseconds(3000)).empty());
-    ASSERT_FALSE(leaving.ReadOutput(true, milliseconds(3000)).empty());
+    CamsimUnderTest staying({});
+    CamsimUnderTest leaving({"--exit-on-stdin-close"});
+    ASSERT_FALSE(staying.ReadLine(milliseconds(3000)).empty());
+    ASSERT_FALSE(leaving.ReadLine(milliseconds(3000)).empty());
     staying.CloseStdin();
     leaving.CloseStdin();
     EXPECT_EQ(leaving.WaitExit(milliseconds(3000)), 0);
@@ -214,13 +129,13 @@ TEST(Camsim, EndsWithStandardInputOnlyWhenAsked) {
 }
 
 TEST(Camsim, HelpAndUsageErrors) {
-    CamsimProcess help({"--help"});
-    const std::string text = help.ReadOutput(false, milliseconds(3000));
+    CamsimUnderTest help({"--help"});
+    const std::string text = help.ReadToEnd(milliseconds(3000));
     EXPECT_EQ(help.WaitExit(milliseconds(3000)), 0);
     EXPECT_NE(text.find("--corrupt-replies K"), std::string::npos) << text;
-    CamsimProcess wrong({"--defects", "500"});
+    CamsimUnderTest wrong({"--defects", "500"});
     EXPECT_EQ(wrong.WaitExit(milliseconds(3000)), 64);
-    EXPECT_TRUE(wrong.ReadOutput(false, milliseconds(100)).empty());
+    EXPECT_TRUE(wrong.ReadToEnd(milliseconds(100)).empty());
 }
 
 // libclsersim.so through dlopen, as a frame-grabber library is loaded.
