@@ -132,6 +132,10 @@ protected:
     // Reads and drops bytes until a reply's STX; false when the reply time-out
     // passed or a read failed (the code is stored).
     bool WaitForReplyStart();
+    // Receives the reply the camera repeats after the last NAK of a message
+    // attempt and drops it, so that it cannot meet the next attempt's ENQ.
+    // Stores no status code.
+    void DropRepeatedReply();
 
     std::unique_ptr<sltx::SerialDevice> m_hPort;
     sltx::ProtocolTimeouts m_protocolTimeouts;

@@ -182,12 +182,30 @@ bool CCameraComm::WaitForReplyStart() {
     }
 }
 
+void CCameraComm::DropRepeatedReply() {
+    // The camera answers every NAK with its reply once more, the last one
+    // included. That copy can still be on its way when the next attempt
+    // purges the line; it would then be read as the answer to the ENQ and
+    // fail the whole exchange. Receive it as any repeated reply and drop it.
+    // This is no failing step: whatever the reads store is put back.
+    const int32_t stored = m_nStatus;
+    if (WaitForReplyStart()) {
+        uint8_t rest[sltx::proto::kReplyLength - 1];
+        ReadBytes(rest, sltx::proto::kReplyLength - 1, m_protocolTimeouts.replyMsPerByte);
+    }
+    m_nStatus = stored;
+}
+
 int32_t CCameraComm::SendAndReceive(const char* payload, char* reply) {
     if (reply == nullptr) {
         return SetStatus(kBadReplySize);
     }
     const sltx::BusyScope busy;
+    bool replyRepeated = false;   // the previous attempt ended on a rejected reply
     for (int message = 0; message < m_protocolTimeouts.messageAttempts; ++message) {
+        if (replyRepeated) {
+            DropRepeatedReply();
+        }
         if (SendFrame(payload) < 0) {
             return SetStatus(kKeepInner);
         }
@@ -217,6 +235,7 @@ int32_t CCameraComm::SendAndReceive(const char* payload, char* reply) {
             reply[sltx::proto::kReplyDataLength] = '\0';
             return sltx::proto::kReplyDataLength;
         }
+        replyRepeated = rejected >= m_protocolTimeouts.rejectedReplies;
     }
     return SetStatus(kKeepInner);
 }

@@ -155,6 +155,25 @@ TEST_F(ProtocolPty, FourCorruptRepliesEndEachMessageAttempt) {
     EXPECT_EQ(peer.Failure(), "");
 }
 
+TEST_F(ProtocolPty, ReplyRepeatedAfterTheFourthNakIsDroppedBeforeTheNextAttempt) {
+    const std::string frame = ScriptedPeer::Frame("01FF9000000000");
+    const std::string bad = ScriptedPeer::Reply("341200", 3);
+    peer.Expect(kEnq, kAck).Expect(frame, kAck + bad);
+    for (int i = 0; i < 3; ++i) {
+        peer.Expect(kNak, bad);
+    }
+    // The camera repeats its reply after the fourth NAK as well.
+    peer.Expect(kNak, bad);
+    peer.Expect(kEnq, kAck).Expect(frame, kAck + ScriptedPeer::Reply("341200")).Expect(kAck);
+    peer.Start();
+    char reply[8] = "unset";
+    EXPECT_EQ(comm.SendAndReceive("01FF9000000000", reply), 6);
+    EXPECT_STREQ(reply, "341200");
+    EXPECT_EQ(peer.Finish(), kEnq + frame + Times(kNak, 4) + kEnq + frame + kAck);
+    EXPECT_EQ(peer.Failure(), "");
+    EXPECT_EQ(comm.m_nStatus, 25);   // dropping the repetition stores nothing
+}
+
 TEST_F(ProtocolPty, NonHexReplyDataIsAcknowledgedButTheReadFails) {
     const std::string frame = ScriptedPeer::Frame("01FF810A000000");
     peer.Expect(kEnq, kAck).Expect(frame, kAck + ScriptedPeer::Reply("12G400")).Expect(kAck);

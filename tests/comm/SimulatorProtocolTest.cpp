@@ -83,16 +83,19 @@ TEST_P(SimulatorProtocol, FaultsEndWithTheirStatusCodes) {
     struct Case {
         const char* options;
         int32_t result;
-        int32_t racingResult = 0;   // also accepted on the pseudo-terminal, see below
     };
     const Case cases[] = {
         {"--nak-enq", -20},
         {"--nak-frame", -20},
         {"--silent", -5},
         {"--corrupt-replies 2", 0},
-        // The camera repeats its reply after the fourth NAK too; on the pseudo-terminal
-        // that repetition may arrive after the next attempt's purge and meet its ENQ.
-        {"--corrupt-replies 50", -25, -20},
+        // The camera repeats its reply after the fourth NAK too. That repetition
+        // must not meet the next attempt's ENQ, even when a paced line delivers
+        // it after the purge: the fifth reply is good, the second attempt reads it.
+        {"--corrupt-replies 4", 0},
+        {"--corrupt-replies 4 --pace 9600", 0},
+        {"--corrupt-replies 50", -25},
+        {"--corrupt-replies 50 --pace 9600", -25},
         {"--non-hex", -24},
         {"--noise 5", 0},
         {"--short-replies", -5},
@@ -102,9 +105,6 @@ TEST_P(SimulatorProtocol, FaultsEndWithTheirStatusCodes) {
         ASSERT_TRUE(camera.Opened()) << c.options;
         int32_t value = -1;
         const int32_t result = camera.comm.ReadRegister(0x00, 0xFF, 0x81, kAddress, kMinimum, kMaximum, &value);
-        if (GetParam() == Channel::Pty && c.racingResult != 0 && result == c.racingResult) {
-            continue;
-        }
         EXPECT_EQ(result, c.result) << c.options;
         if (c.result != 0) {
             EXPECT_EQ(value, 0) << c.options;

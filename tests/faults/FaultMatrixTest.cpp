@@ -114,7 +114,9 @@ struct Fault {
 
 constexpr int kStopAfter = 5;
 constexpr int kFewCorrupt = 3;     // fewer than one message attempt's rejections
-constexpr int kAllCorrupt = 16;    // four message attempts of four rejected replies
+// Four message attempts of four rejected replies, and the repetition each
+// fourth NAK draws, which the next attempt receives and drops.
+constexpr int kAllCorrupt = 20;
 constexpr int kNoiseBytes = 5;
 constexpr uint32_t kPaceBaud = 115200;
 
@@ -131,14 +133,9 @@ const std::vector<Fault>& Faults() {
          {status::kUnexpectedChar, status::kUnexpectedChar, status::kUnexpectedChar, status::kUnexpectedChar,
           status::kUnexpectedChar, status::kUnexpectedChar}},
         {"--corrupt-replies 3", [](auto& o) { o.corruptReplies = kFewCorrupt; }, {0, 0, 0, 0, 0, 0}},
-        // The NAK for the fourth bad reply of a message attempt draws one more
-        // repetition from the camera, which can arrive after the next attempt's
-        // purge and then answers its ENQ: the read ends with 20 at once instead
-        // of 25 after four message attempts. Both end the read cleanly.
-        {"--corrupt-replies 16", [](auto& o) { o.corruptReplies = kAllCorrupt; },
+        {"--corrupt-replies 20", [](auto& o) { o.corruptReplies = kAllCorrupt; },
          {status::kChecksumMismatch, 0, status::kChecksumMismatch, 0, status::kChecksumMismatch,
-          status::kChecksumMismatch},
-         false, status::kUnexpectedChar},
+          status::kChecksumMismatch}},
         // The manual query hands the six characters on as they came.
         {"--non-hex", [](auto& o) { o.nonHex = true; },
          {status::kNotHex, 0, status::kNotHex, 0, 0, status::kNotHex}},
