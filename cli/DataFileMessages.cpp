@@ -16,12 +16,14 @@ std::string BaseName(const std::string& path) {
 }
 
 // "...File "%1" does not contain data for %2 apprication."
+// The application title goes in first, so that a "%2" in the file's own name
+// stays as it is.
 std::string MismatchMessage(const std::string& path) {
-    std::string text = FormatString(str::kFileTypeMismatch, BaseName(path));
+    std::string text(LoadString(str::kFileTypeMismatch));
     const std::string marker = "%2";
     const size_t at = text.find(marker);
     if (at != std::string::npos) text.replace(at, marker.size(), LoadString(str::kAppTitle));
-    return text;
+    return ReplacePercentOne(text, BaseName(path));
 }
 
 } // namespace

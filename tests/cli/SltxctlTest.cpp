@@ -225,6 +225,7 @@ TEST_F(SltxctlTest, WriteAllRefusesFilesThatAreNotCompleteDataFiles) {
         const char* message;
     } cases[] = {
         {"lower.sl", lower, 65, "File type mismatch.\nFile \"lower.sl\" does not contain data for  SL-TX(R)700_900NCK apprication.\n"},
+        {"50%2off.sl", lower, 65, "File \"50%2off.sl\" does not contain data for  SL-TX(R)700_900NCK apprication.\n"},
         {"short.sl", std::vector<uint8_t>(good.begin(), good.begin() + 24), 65, "Unexpected file format."},
         {"empty.sl", {}, 65, "empty"},
     };
