@@ -257,6 +257,50 @@ TEST_F(ServiceDialogs, EditorReadFillsARowAndModeSwitchChangesOnlyTheModeByte) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+TEST_F(ServiceDialogs, EditorBulkButtonsStopAtTheFirstBadRowOrFailedExchange) {
+    Open();
+    doc.OnCommandMenu();
+    QDialog* editor = doc.CommandMenuDialog();
+    auto data = [&](int row) { return FindControl<QLineEdit>(editor, editorId::kFirstData + row); };
+    auto click = [&](int id) { FindControl<QAbstractButton>(editor, id)->click(); };
+
+    // Read all on common page 60-7F: rows 60 to 7E are read, the blank row 31 stops the run.
+    click(editorId::kAreaCommon);
+    click(editorId::kFirstPage + 3);
+    for (int k = 0; k < editorId::kRowCount; ++k) data(k)->setText("ZZZZ");
+    sim->ClearPayloads();
+    click(editorId::kReadAll);
+    auto payloads = sim->Payloads();
+    ASSERT_EQ(payloads.size(), 31u);
+    EXPECT_EQ(payloads.front(), "00FF8160000000");
+    EXPECT_EQ(payloads.back(), "00FF817E000000");
+    EXPECT_EQ(data(0)->text(), "5A3C");   // the key the editor wrote when it opened
+    for (int k = 0; k < 31; ++k) EXPECT_NE(data(k)->text(), "ZZZZ") << "row " << k;
+    EXPECT_EQ(data(31)->text(), "ZZZZ");
+    EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{"アドレスの入力が不正です。"});
+
+    // A failed exchange ends either run at that row, reported once; later rows stay untouched.
+    ui.boxes.clear();
+    click(editorId::kAreaDsp);
+    for (int k = 0; k < editorId::kRowCount; ++k) data(k)->setText("ZZ");
+    sim->ClearPayloads();
+    sim->WithSimulator([](sim::CameraSimulator& s) { s.Options().stopAfter = s.Stats().frames + 3; });
+    click(editorId::kReadAll);
+    EXPECT_EQ(sim->Payloads().size(), 3u);
+    EXPECT_EQ(data(2)->text(), "00");
+    EXPECT_EQ(data(3)->text(), "ZZ");
+    EXPECT_EQ(data(31)->text(), "ZZ");
+    EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{CCommError::StatusMessageFor(status::kTimeout)});
+
+    ui.boxes.clear();
+    click(editorId::kAreaDsp);
+    sim->ClearPayloads();
+    sim->WithSimulator([](sim::CameraSimulator& s) { s.Options().stopAfter = s.Stats().frames + 2; });
+    click(editorId::kWriteAll);
+    EXPECT_EQ(sim->Payloads(), (std::vector<std::string>{"00FF0260000000", "00FF0261000000"}));
+    EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
 // --- defects -----------------------------------------------------------------
 
 class DefectsDialog : public ServiceDialogs {
