@@ -27,6 +27,9 @@ int ChoiceOfId(int id) {
     return cs::kChoiceOtherFactory;
 }
 
+// A library name typed without extension is looked for as a shared object.
+constexpr const char* kLibrarySuffix = "so";
+
 int IdOfChoice(int choice) {
     if (choice >= cs::kChoiceCom1 && choice <= cs::kChoiceCom10) return cs::kCom1 + choice;
     if (choice == cs::kChoiceEuresys) return cs::kEuresys;
@@ -117,6 +120,7 @@ void CCommSetupDlg::OnBrowse() {
                            Text(sltx::str::kBrowseAllFilter)});
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QString::fromLatin1(kLibrarySuffix));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString chosen = dialog.selectedFiles().constFirst();
         if (!chosen.isEmpty()) {

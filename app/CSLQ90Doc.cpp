@@ -204,8 +204,9 @@ void CSLQ90Doc::OnOpenRecentFile(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return;
     const QString path = QString::fromStdString(entries[static_cast<std::size_t>(index)]);
     const OpenResult result = OpenDocumentFile(path);
-    // An entry that no longer opens leaves the list.
-    if (result == OpenResult::Unreadable || result == OpenResult::NotLoaded) {
+    // An entry whose file can no longer be read leaves the list. A file that was read
+    // but not taken (foreign header, ends early) leaves the list as it was.
+    if (result == OpenResult::Unreadable) {
         const auto& now = m_recentFiles.Entries();
         for (std::size_t i = 0; i < now.size(); ++i) {
             if (now[i] == path.toStdString()) {

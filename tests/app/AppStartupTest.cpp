@@ -215,14 +215,17 @@ TEST_F(AppTest, BrowseFillsThePathAndKeepsOtherFactory) {
     // A cancelled Browse keeps what was typed.
     QStringList filters;
     QString title;
+    QString suffix;
     driver.fileDialog = [&](QFileDialog& files) {
         filters = files.nameFilters();
         title = files.windowTitle();
+        suffix = files.defaultSuffix();
         files.reject();
     };
     ClickId(&dlg, cs::kBrowse);
     EXPECT_EQ(title, "OPEN DLL FILE");
     EXPECT_EQ(filters, QStringList({"so file (*.so)", "dll file (*.dll)", "all file (*.*)"}));
+    EXPECT_EQ(suffix, "so");   // a library name typed without extension
     EXPECT_EQ(edit->text(), "typed.so");
     const QString library = QString::fromStdString(sltx::test::SimulatedCamera::CameraLinkLibraryPath());
     driver.fileDialog = [&library](QFileDialog& files) {
@@ -339,6 +342,16 @@ TEST_P(InterfaceMenuTest, FollowsTheExecutableName) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
     QTest::keyClick(Frame(), Qt::Key_R, Qt::ControlModifier);
     EXPECT_TRUE(Doc()->IsModified());
+    // Ctrl+W writes to the camera and Ctrl+P opens the Command Menu, trimmed menu or not.
+    camera.ClearPayloads();
+    QTest::keyClick(Frame(), Qt::Key_W, Qt::ControlModifier);
+    const auto written = camera.Payloads();
+    EXPECT_FALSE(written.empty());
+    EXPECT_TRUE(std::none_of(written.begin(), written.end(), IsReadPayload));
+    QTest::keyClick(Frame(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_NE(Doc()->CommandMenuDialog(), nullptr);
+    EXPECT_TRUE(Doc()->CommandMenuDialog()->isVisible());
+    EXPECT_TRUE(driver.boxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -402,6 +415,14 @@ TEST_F(AppTest, MismatchedFileLeavesValuesCameraAndDocumentAlone) {
     EXPECT_EQ(Doc()->GetPathName(), current);
     EXPECT_TRUE(Doc()->IsModified());
     EXPECT_EQ(Doc()->RecentFiles().Entries().size(), 1u);
+    // Reached through a recent-file entry: the same message, and the list stays as it was.
+    Doc()->RecentFiles().Add(foreign.toStdString());
+    driver.answers = {QMessageBox::No};
+    Doc()->OnOpenRecentFile(0);
+    ASSERT_EQ(driver.boxes.size(), 4u);
+    EXPECT_EQ(driver.boxes[3].text, driver.boxes[1].text);
+    EXPECT_EQ(Doc()->GetPathName(), current);
+    EXPECT_EQ(Doc()->RecentFiles().Entries().size(), 2u);
 }
 
 TEST_F(AppTest, ExitAfterReadAsksToSaveAndCancelKeepsTheWindow) {
