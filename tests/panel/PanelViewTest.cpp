@@ -342,6 +342,23 @@ TEST_F(PanelViewTest, FactoryResetGivesUpAfterFiftyPolls) {
     EXPECT_TRUE(ui_.boxes.empty());
 }
 
+TEST_F(PanelViewTest, FactoryResetStopsAtTheFirstFailedPoll) {
+    sltx::sim::SimOptions options;
+    options.factoryPolls = 1000;
+    Start(options);
+    doc_->SendRegister(8, 500);
+    view_->UpdatePanel();
+    camera_->ClearPayloads();
+    ui_.boxes.clear();
+    // The camera takes the reset command, then answers nothing more.
+    const int answered = camera_->Stats().frames;
+    SetFault([answered](auto& o) { o.stopAfter = answered + 1; });
+    Button(1156)->click();
+    EXPECT_EQ(Written(), (std::vector<std::string>{"01:45"}));
+    EXPECT_EQ(ui_.boxes.size(), 1u) << "one failed read, no further polls";
+    EXPECT_EQ(LabelText(1025), "x2.9531") << "nothing read back, no refresh";
+}
+
 TEST_F(PanelViewTest, SerialNumberWrittenAndLogged) {
     Start();
     view_->Control(1164)->setVisible(true);
