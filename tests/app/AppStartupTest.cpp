@@ -121,6 +121,13 @@ TEST_P(ComChoiceTest, OpensTheChosenPortAndReadsTheCamera) {
     setenv(("SLTX_COM" + std::to_string(c.port)).c_str(), camera.SlavePath().c_str(), 1);
     driver.setup = [&c](CCommSetupDlg& dlg) {
         for (int id : c.clicks) ClickId(&dlg, id);
+        // A COM port: the baud controls are live, the library controls greyed.
+        for (int id : {cs::kBaud9600, cs::kBaud115200, cs::kBaudBox}) {
+            EXPECT_TRUE(FindControl<QWidget>(&dlg, id)->isEnabled()) << id;
+        }
+        for (int id : {cs::kLibraryPath, cs::kLibraryExtension, cs::kBrowse}) {
+            EXPECT_FALSE(FindControl<QWidget>(&dlg, id)->isEnabled()) << id;
+        }
         ClickId(&dlg, cs::kOpen);
     };
     ASSERT_EQ(Start(), CSLQ90App::kContinue);
@@ -166,7 +173,10 @@ TEST_P(BoardChoiceTest, OpensTheCameraLinkLibraryAndReadsEvenWithAFile) {
         auto* edit = FindControl<QLineEdit>(&dlg, cs::kLibraryPath);
         EXPECT_EQ(edit->isEnabled(), c.typePath);
         EXPECT_EQ(FindControl<QWidget>(&dlg, cs::kBrowse)->isEnabled(), c.typePath);
+        EXPECT_EQ(FindControl<QWidget>(&dlg, cs::kLibraryExtension)->isEnabled(), c.typePath);
         EXPECT_FALSE(FindControl<QWidget>(&dlg, cs::kBaud9600)->isEnabled());
+        EXPECT_FALSE(FindControl<QWidget>(&dlg, cs::kBaud115200)->isEnabled());
+        EXPECT_FALSE(FindControl<QWidget>(&dlg, cs::kBaudBox)->isEnabled());
         EXPECT_TRUE(FindControl<QAbstractButton>(&dlg, cs::kBaud9600)->isChecked());
         if (c.typePath) QTest::keyClicks(edit, QString::fromStdString(sltx::test::SimulatedCamera::CameraLinkLibraryPath()));
         ClickId(&dlg, cs::kOpen);
@@ -185,6 +195,27 @@ TEST_P(BoardChoiceTest, OpensTheCameraLinkLibraryAndReadsEvenWithAFile) {
 INSTANTIATE_TEST_SUITE_P(Boards, BoardChoiceTest,
                          ::testing::Values(BoardCase{cs::kEuresys, false}, BoardCase{cs::kMatrox, false},
                                            BoardCase{cs::kOtherFactory, true}));
+
+TEST_F(AppTest, OtherFactoryWithAnEmptyPathStartsWithoutAChannel) {
+    driver.setup = [](CCommSetupDlg& dlg) {
+        ClickId(&dlg, cs::kOtherFactory);
+        ClickId(&dlg, cs::kOpen);
+        EXPECT_TRUE(dlg.m_bOpen);
+        EXPECT_TRUE(dlg.m_strLibraryPath.isEmpty());
+    };
+    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    // The failed load is reported, and the program runs all the same.
+    ASSERT_FALSE(driver.boxes.empty());
+    for (const auto& box : driver.boxes) EXPECT_EQ(box.icon, QMessageBox::Critical) << box.text.toStdString();
+    EXPECT_FALSE(CCameraComm::IsCameraLinkOpen());
+    EXPECT_TRUE(camera.Payloads().empty());
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_TRUE(Frame()->isVisible());
+    RunIdle();
+    EXPECT_EQ(Frame()->ComIndicator()->text(), " ?");
+    app.reset();
+    EXPECT_EQ(sltx::settings::ReadComPort(), 0);
+}
 
 class CancelTest : public AppTest, public ::testing::WithParamInterface<int> {};
 
