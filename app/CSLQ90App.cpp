@@ -102,15 +102,15 @@ int CSLQ90App::InitInstance() {
             // 12. A file that cannot be read ends the program (ExitInstance closes the channel).
             return ExitInstance(kExitFailure);
         }
-        if (opened == CSLQ90Doc::OpenResult::NotLoaded) {
-            // Nothing of the file reached the program: start as without a file, so the
-            // panel shows the camera's values and not the table defaults.
+        if (opened == CSLQ90Doc::OpenResult::NotLoaded || opened == CSLQ90Doc::OpenResult::OpenedEmpty) {
+            // Nothing of the file reached the program or the camera: read the camera as
+            // without a file, so the panel shows its values and not the table defaults.
             if (!readNow && g_cameraData.IsPortOpen()) {
                 sltx::BusyScope busy;
                 g_cameraData.ReceiveAll();
             }
         }
-        openedFile = opened == CSLQ90Doc::OpenResult::Opened;
+        openedFile = opened == CSLQ90Doc::OpenResult::Opened || opened == CSLQ90Doc::OpenResult::OpenedEmpty;
     }
 
     m_pMainFrame = new CMainFrame(m_pDoc.get(), sltx::IsDeveloperMode(sltx::ExecutableBaseName(m_strArgv0)));

@@ -105,12 +105,14 @@ CSLQ90Doc::OpenResult CSLQ90Doc::OnOpenDocument(const QString& path) {
         loaded = sltx::SlDataFile::Load(path.toStdString(), g_cameraData);
     }
     using Status = sltx::SlDataFile::LoadStatus;
+    OpenResult opened = OpenResult::Opened;
     switch (loaded.status) {
     case Status::Ok:
         SendAll();  // reports its own failure; the file is open either way
         break;
     case Status::Empty:
-        break;      // nothing to load, nothing to send
+        opened = OpenResult::OpenedEmpty;   // nothing to load, nothing to send
+        break;
     case Status::Foreign:
         // A failed open: values, camera, name and modified flag stay as they were.
         ShowWarning(sltx::FileTypeMismatchMessage(QFileInfo(path).fileName().toStdString()));
@@ -129,7 +131,7 @@ CSLQ90Doc::OpenResult CSLQ90Doc::OnOpenDocument(const QString& path) {
     SetModifiedFlag(false);
     AddToRecentFiles(path);
     emit InitialUpdate();
-    return OpenResult::Opened;
+    return opened;
 }
 
 CSLQ90Doc::OpenResult CSLQ90Doc::OpenDocumentFile(const QString& path) {

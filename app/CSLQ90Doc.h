@@ -18,7 +18,8 @@ class CSLQ90Doc : public QObject {
 public:
     // How opening a data file ended.
     enum class OpenResult {
-        Opened,        // loaded (or an empty file taken over by name) and written to the camera
+        Opened,        // loaded and written to the camera
+        OpenedEmpty,   // an empty file taken over by name: nothing loaded, nothing sent
         AlreadyOpen,   // the file is the current document: nothing loaded, nothing sent
         Abandoned,     // the save prompt was cancelled or its save failed
         NotLoaded,     // foreign header or a file that ends early: message shown

@@ -331,6 +331,19 @@ TEST_F(AppTest, ForeignDataFileOnTheCommandLineStartsAsWithoutAFile) {
     EXPECT_TRUE(Doc()->GetPathName().isEmpty());
 }
 
+TEST_F(AppTest, EmptyDataFileOnTheCommandLineTakesItsNameAndReadsTheCamera) {
+    const QString file = Path("empty.sl");
+    { std::ofstream out(file.toStdString(), std::ios::binary); }
+    ASSERT_EQ(Start({file.toStdString()}), CSLQ90App::kContinue);
+    EXPECT_TRUE(driver.boxes.empty());
+    // Nothing came from the file, so the panel shows the camera's values, not the defaults.
+    EXPECT_EQ(g_cameraData.GetValue(kProbe), ProbeValue());
+    const auto payloads = camera.Payloads();
+    EXPECT_TRUE(std::all_of(payloads.begin(), payloads.end(), IsReadPayload));
+    EXPECT_EQ(Doc()->GetPathName(), QFileInfo(file).absoluteFilePath());
+    EXPECT_FALSE(Doc()->IsModified());
+}
+
 TEST_F(AppTest, UnreadableDataFileOnTheCommandLineEndsTheProgram) {
     EXPECT_EQ(Start({Path("missing.sl").toStdString()}), CSLQ90App::kExitFailure);
     ASSERT_EQ(driver.boxes.size(), 1u);
@@ -397,11 +410,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AppTest, SaveAfterStartupWrites312BytesOfTheCameraValues) {
     ASSERT_EQ(Start(), CSLQ90App::kContinue);
     const QString target = Path("saved");   // no extension: ".sl" is added
-    driver.fileDialog = [&target](QFileDialog& dlg) {
+    QString title;
+    QStringList filters;
+    QStringList proposed;
+    driver.fileDialog = [&](QFileDialog& dlg) {
+        title = dlg.windowTitle();
+        filters = dlg.nameFilters();
+        proposed = dlg.selectedFiles();
         dlg.selectFile(target);
         static_cast<QDialog&>(dlg).accept();
     };
     Frame()->FindMenuCommand(menu::kFileSave)->trigger();
+    // An untitled document asks for a name, proposing its title with the extension.
+    EXPECT_EQ(title, "Save As");
+    EXPECT_EQ(filters, QStringList({"SL-TX(R)700NCK Files (*.sl)", "All Files (*.*)"}));
+    ASSERT_EQ(proposed.size(), 1);
+    EXPECT_EQ(QFileInfo(proposed[0]).fileName(), "Untitled.sl");
     QFile file(target + ".sl");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
