@@ -252,6 +252,18 @@ TEST_F(PanelViewTest, SliderStepsWriteAndFailuresKeepThumbAndLabel) {
     EXPECT_EQ(doc_->GetValue(4), 65535);
 }
 
+TEST_F(PanelViewTest, DragWritesEveryPositionAndTheReleaseOnceMore) {
+    Start();
+    QScrollBar* gain = Slider(1024);
+    gain->setSliderDown(true);
+    gain->setSliderPosition(100);
+    gain->setSliderPosition(101);
+    gain->setSliderDown(false);
+    EXPECT_EQ(Written(), (std::vector<std::string>{"01:0C", "01:0C", "01:0C"}));
+    EXPECT_EQ(Common(0x0C), 101u);
+    EXPECT_EQ(LabelText(1025), "x1.3945");
+}
+
 TEST_F(PanelViewTest, WheelMovesOneLinePerNotch) {
     Start();
     QScrollBar* black = Slider(1028);
