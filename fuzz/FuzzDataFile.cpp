@@ -1,5 +1,7 @@
-// Data-file loader: any byte image either loads, and then saves back to the
-// very same 312 bytes, or is refused with a reason and leaves the values alone.
+// Data-file loader: any byte image either loads, and then saves to 312 bytes
+// that load to the same values (the very same bytes when the header came in
+// its one-byte length form), or is refused with a reason and leaves the
+// values alone.
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::vector<uint8_t> saved = sltx::SlDataFile::Encode(values);
     if (saved.size() != sltx::SlDataFile::kFileSize) std::abort();
-    // Only the one header loads, so what loaded is the file's first 312 bytes.
-    if (size < saved.size() || std::memcmp(saved.data(), data, saved.size()) != 0) std::abort();
+    sltx::SlDataFile::Values reloaded;
+    reloaded.fill(0);
+    if (sltx::SlDataFile::Decode(saved.data(), saved.size(), reloaded) != sltx::SlDataFile::LoadStatus::Ok ||
+        reloaded != values) {
+        std::abort();
+    }
+    // The header may also come in the archive's longer length forms; in the
+    // one-byte form what loaded is exactly the file's first 312 bytes.
+    if (data[0] == saved[0] && (size < saved.size() || std::memcmp(saved.data(), data, saved.size()) != 0)) {
+        std::abort();
+    }
     return 0;
 }
