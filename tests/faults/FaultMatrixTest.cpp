@@ -46,8 +46,10 @@ double SendFrameBoundMs(const sltx::ProtocolTimeouts& t) {
            t.frameAttempts * (t.writeMsPerByte * kLongestFrame + t.ackAfterFrameMs);
 }
 double ExchangeBoundMs(const sltx::ProtocolTimeouts& t) {
-    return t.messageAttempts *
-           (SendFrameBoundMs(t) + t.rejectedReplies * (t.replyStxMs + kReplyRest * t.replyMsPerByte + t.writeMsPerByte));
+    const double oneReplyMs = t.replyStxMs + kReplyRest * t.replyMsPerByte;
+    // Every attempt after one that rejected its last reply first waits out the camera's repetition.
+    return t.messageAttempts * (SendFrameBoundMs(t) + t.rejectedReplies * (oneReplyMs + t.writeMsPerByte)) +
+           (t.messageAttempts - 1) * oneReplyMs;
 }
 
 // ---- operations ------------------------------------------------------------
