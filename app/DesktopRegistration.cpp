@@ -9,7 +9,7 @@
 #include <QStandardPaths>
 
 #include "app/AppStringIds.h"
-#include "app/DocumentType.h"
+#include "document/DocumentType.h"
 
 namespace sltx::desktop {
 namespace {

@@ -45,11 +45,11 @@ bool SimulatorProcess::Start(const QString& program, QString& error) {
             return false;
         }
     }
-    m_strSlavePath = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    m_slavePath = QString::fromLocal8Bit(m_process.readLine()).trimmed();
     // Later output is not needed; reading it keeps the pipe from filling up.
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process,
                      [this] { m_process.readAllStandardOutput(); });
-    qputenv(kComVariable, m_strSlavePath.toLocal8Bit());
+    qputenv(kComVariable, m_slavePath.toLocal8Bit());
     return true;
 }
 

@@ -26,9 +26,9 @@ public:
     bool Start(const QString& program, QString& error);
     void Stop();
 
-    const QString& SlavePath() const { return m_strSlavePath; }
+    const QString& SlavePath() const { return m_slavePath; }
 
 private:
     QProcess m_process;
-    QString m_strSlavePath;
+    QString m_slavePath;
 };

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CSLQ90App.h"
+#include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/SimulatorProcess.h"
 
@@ -28,13 +28,13 @@ int main(int argc, char** argv) {
         QString error;
         if (!simulator->Start(SimulatorProcess::FindProgram(QCoreApplication::applicationDirPath()), error)) {
             std::fprintf(stderr, "sltx-remote: cannot start the camera simulator: %s\n", qPrintable(error));
-            return CSLQ90App::kExitFailure;
+            return Application::kExitFailure;
         }
         std::fprintf(stderr, "sltx-remote: camera simulator on %s as COM1\n", qPrintable(simulator->SlavePath()));
     }
 
     // The exit code comes back through main, so every destructor runs
     // (the simulator stops, the channel is closed).
-    CSLQ90App app(argc > 0 ? argv[0] : "sltx-remote", args);
+    Application app(argc > 0 ? argv[0] : "sltx-remote", args);
     return app.Run();
 }

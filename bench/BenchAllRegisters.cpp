@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
-#include "camera/CCameraData.h"
+#include "camera/Camera.h"
 #include "platform/HostUi.h"
 #include "sim/CamsimProcess.h"
 
@@ -180,7 +180,7 @@ struct AllRun {
 
 // One ReadAll, then one WriteAll of the values just read.
 bool RunReadWriteAll(const std::string& device, int32_t baud, AllRun& readAll, AllRun& writeAll) {
-    CCameraData data;
+    Camera data;
     if (data.OpenDevice(device, baud) != 0) {
         std::fprintf(stderr, "cannot open %s: %s\n", device.c_str(), data.GetStatusMessage().c_str());
         return false;
@@ -318,7 +318,7 @@ bool UnpacedFigures(const std::string& camsim) {
 bool SilentCpu(const std::string& camsim) {
     CamsimProcess silent;
     if (!silent.Start(camsim, {"--exit-on-stdin-close", "--silent"})) return false;
-    CCameraData data;   // the camera's own time-outs
+    Camera data;   // the camera's own time-outs
     if (data.OpenDevice(silent.Path(), 9600) != 0) return false;
     const double cpu0 = CpuSeconds();
     const auto start = Clock::now();

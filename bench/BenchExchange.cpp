@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
-#include "comm/CCameraComm.h"
+#include "comm/CameraConnection.h"
 #include "sim/CamsimProcess.h"
 
 namespace {
@@ -126,7 +126,7 @@ private:
 // ---- measurements ----------------------------------------------------------
 
 bool MeasureReadExchange(const std::string& device, int rounds, const char* label) {
-    CCameraComm comm;
+    CameraConnection comm;
     if (comm.OpenDevice(device, kBaud) != 0) {
         std::fprintf(stderr, "cannot open %s: %s\n", device.c_str(), comm.GetStatusMessage().c_str());
         return false;
@@ -157,7 +157,7 @@ bool MeasureReadExchange(const std::string& device, int rounds, const char* labe
 }
 
 bool MeasureSilentWait(const std::string& device, const char* label) {
-    CCameraComm comm;   // the camera's own time-outs, not scaled down
+    CameraConnection comm;   // the camera's own time-outs, not scaled down
     if (comm.OpenDevice(device, kBaud) != 0) {
         return false;
     }

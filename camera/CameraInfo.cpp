@@ -1,6 +1,6 @@
 #include "camera/CameraInfo.h"
 
-#include "camera/CRegisterValues.h"
+#include "camera/RegisterValues.h"
 #include "camera/RegisterIndex.h"
 
 namespace sltx {
@@ -86,7 +86,7 @@ CameraInfo DecodeCameraInfo(const std::function<int32_t(int index)>& valueOf) {
     return info;
 }
 
-CameraInfo DecodeCameraInfo(const CRegisterValues& values) {
+CameraInfo DecodeCameraInfo(const RegisterValues& values) {
     return DecodeCameraInfo([&values](int index) { return values.GetValue(index); });
 }
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-class CRegisterValues;
+class RegisterValues;
 
 namespace sltx {
 
@@ -21,6 +21,6 @@ struct CameraInfo {
 
 // valueOf gives the stored value of a register index.
 CameraInfo DecodeCameraInfo(const std::function<int32_t(int index)>& valueOf);
-CameraInfo DecodeCameraInfo(const CRegisterValues& values);
+CameraInfo DecodeCameraInfo(const RegisterValues& values);
 
 } // namespace sltx

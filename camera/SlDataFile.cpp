@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "camera/CRegisterValues.h"
+#include "camera/RegisterValues.h"
 
 namespace sltx {
 namespace {
@@ -179,13 +179,13 @@ SlDataFile::LoadResult SlDataFile::ReadFile(const std::string& path, Values& out
     return {Decode(image, size, out), 0};
 }
 
-SlDataFile::SaveResult SlDataFile::Save(const std::string& path, const CRegisterValues& values) {
+SlDataFile::SaveResult SlDataFile::Save(const std::string& path, const RegisterValues& values) {
     Values cameraForm{};
     for (int i = 0; i < reg::kCount; ++i) cameraForm[static_cast<size_t>(i)] = values.GetValue(i, true);
     return WriteFile(path, cameraForm);
 }
 
-SlDataFile::LoadResult SlDataFile::Load(const std::string& path, CRegisterValues& values) {
+SlDataFile::LoadResult SlDataFile::Load(const std::string& path, RegisterValues& values) {
     Values cameraForm{};
     const LoadResult r = ReadFile(path, cameraForm);
     if (r.status != LoadStatus::Ok) return r;

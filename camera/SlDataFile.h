@@ -14,7 +14,7 @@
 
 #include "camera/RegisterIndex.h"
 
-class CRegisterValues;
+class RegisterValues;
 
 namespace sltx {
 
@@ -55,8 +55,8 @@ public:
 
     // The same for the stored values: GetValue / SetValue with conversion on.
     // Load stores all 72 values, or none when the file is not complete.
-    static SaveResult Save(const std::string& path, const CRegisterValues& values);
-    static LoadResult Load(const std::string& path, CRegisterValues& values);
+    static SaveResult Save(const std::string& path, const RegisterValues& values);
+    static LoadResult Load(const std::string& path, RegisterValues& values);
 };
 
 } // namespace sltx

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "camera/CCameraData.h"
+#include "camera/Camera.h"
 #include "camera/RegisterIndex.h"
 
 namespace sltx::cli {
@@ -58,27 +58,27 @@ CliContext::CliContext(GlobalOptions options) : m_options(std::move(options)) {}
 
 CliContext::~CliContext() {
     EndRowProgress();
-    g_cameraData.SetRowObserver({});
+    g_camera.SetRowObserver({});
     // Close before main returns: a Camera Link library's own static objects
     // are gone by the time the global camera data object is destroyed.
-    if (m_opened) g_cameraData.Close();
+    if (m_opened) g_camera.Close();
 }
 
 int CliContext::OpenChannel() {
     if (m_opened) return kExitOk;
-    g_cameraData.SetTimeouts(ScaledTimeouts(ProtocolTimeouts{}));
-    if (m_options.trace) g_cameraData.SetTrace(TraceBytes);
+    g_camera.SetTimeouts(ScaledTimeouts(ProtocolTimeouts{}));
+    if (m_options.trace) g_camera.SetTrace(TraceBytes);
     int32_t r = 0;
     switch (m_options.channel) {
     case ChannelKind::Port:
-        r = g_cameraData.OpenPortAndReport(m_options.port, m_options.baud);
+        r = g_camera.OpenPortAndReport(m_options.port, m_options.baud);
         break;
     case ChannelKind::Device:
-        r = g_cameraData.OpenDevice(m_options.device, m_options.baud);
-        if (r < 0) g_cameraData.ShowStatusError();
+        r = g_camera.OpenDevice(m_options.device, m_options.baud);
+        if (r < 0) g_camera.ShowStatusError();
         break;
     case ChannelKind::CameraLink:
-        r = g_cameraData.OpenCameraLinkAndReport(m_options.library);
+        r = g_camera.OpenCameraLinkAndReport(m_options.library);
         break;
     }
     if (r < 0) return CameraFailure();
@@ -87,7 +87,7 @@ int CliContext::OpenChannel() {
 }
 
 int CliContext::CameraFailure() const {
-    const int32_t code = g_cameraData.m_nStatus;
+    const int32_t code = g_camera.m_status;
     // Every failing path stores a specific code; never report a failure as success.
     return code > status::kOk && code <= status::kHighest ? code : status::kKeepInner;
 }
@@ -133,7 +133,7 @@ void CliContext::StartRowProgress(const std::string& verb, int rows) {
     if (!::isatty(STDERR_FILENO)) return;
     m_progressShown = true;
     auto done = std::make_shared<int>(0);
-    g_cameraData.SetRowObserver([verb, rows, done](int index) {
+    g_camera.SetRowObserver([verb, rows, done](int index) {
         ++*done;
         std::fprintf(stderr, "\r\033[K%s %d/%d: register %d, %s", verb.c_str(), *done, rows, index,
                      GetRegisterName(index).c_str());
@@ -144,7 +144,7 @@ void CliContext::StartRowProgress(const std::string& verb, int rows) {
 void CliContext::EndRowProgress() {
     if (!m_progressShown) return;
     m_progressShown = false;
-    g_cameraData.SetRowObserver({});
+    g_camera.SetRowObserver({});
     std::fprintf(stderr, "\r\033[K");
     std::fflush(stderr);
 }

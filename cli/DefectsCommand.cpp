@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "camera/CCameraData.h"
+#include "camera/Camera.h"
 #include "res/StringTable.h"
 #include "service/DefectDetection.h"
 #include "service/DefectList.h"
@@ -61,9 +61,9 @@ void PrintList(const std::string& list) {
 int Detect(CliContext& context, int32_t seconds) {
     defects::DetectPolling polling;
     polling.maxPolls = seconds * kMillisecondsPerSecond / polling.intervalMs;
-    const defects::DetectRun run = defects::RunDetection(g_cameraData, polling);
+    const defects::DetectRun run = defects::RunDetection(g_camera, polling);
     if (run.result < 0) {
-        g_cameraData.ShowStatusError();
+        g_camera.ShowStatusError();
         return context.CameraFailure();
     }
     if (run.outcome == defects::DetectOutcome::Running) {
@@ -85,10 +85,10 @@ int RunDefects(CliContext& context, const Arguments& args) {
     if (options.detect) {
         if (const int r = Detect(context, options.seconds); r != kExitOk) return r;
     }
-    const defects::DefectTable table = defects::ReadDefectTable(g_cameraData);
+    const defects::DefectTable table = defects::ReadDefectTable(g_camera);
     PrintList(defects::FormatDefectList(table));
     if (!table.complete()) {
-        g_cameraData.ShowStatusError();
+        g_camera.ShowStatusError();
         return context.CameraFailure();
     }
     return kExitOk;

@@ -1,7 +1,7 @@
 // info: vendor, model, serial number and version from the camera-information registers.
 #include <cstdio>
 
-#include "camera/CCameraData.h"
+#include "camera/Camera.h"
 #include "camera/CameraInfo.h"
 #include "cli/CommandTable.h"
 
@@ -11,12 +11,12 @@ int RunInfo(CliContext& context, const Arguments& args) {
     if (!args.empty()) return CliContext::UsageError("info takes no arguments");
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
     for (int i = reg::kFirstCameraInfo; i < reg::kFirstCameraInfo + reg::kCameraInfoCount; ++i) {
-        if (g_cameraData.ReadOne(i) < 0) {
-            g_cameraData.ShowStatusError();
+        if (g_camera.ReadOne(i) < 0) {
+            g_camera.ShowStatusError();
             return context.CameraFailure();
         }
     }
-    const CameraInfo info = DecodeCameraInfo(g_cameraData);
+    const CameraInfo info = DecodeCameraInfo(g_camera);
     std::printf("Vendor:        %s\n", info.vendorName.c_str());
     std::printf("Model:         %s\n", info.modelName.c_str());
     std::printf("Serial number: %s\n", info.serialNumber.c_str());

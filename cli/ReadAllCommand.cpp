@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "camera/CCameraData.h"
+#include "camera/Camera.h"
 #include "cli/CommandTable.h"
 #include "cli/DataFileMessages.h"
 
@@ -36,7 +36,7 @@ std::string JsonString(const std::string& text) {
 
 void PrintText() {
     for (int i = 0; i < reg::kCount; ++i) {
-        if (IsReadable(i)) std::printf("%2d  %-30s %d\n", i, GetRegisterName(i).c_str(), g_cameraData.GetValue(i));
+        if (IsReadable(i)) std::printf("%2d  %-30s %d\n", i, GetRegisterName(i).c_str(), g_camera.GetValue(i));
     }
 }
 
@@ -46,7 +46,7 @@ void PrintJson() {
     for (int i = 0; i < reg::kCount; ++i) {
         if (!IsReadable(i)) continue;
         std::printf("%s  {\"index\": %d, \"name\": %s, \"value\": %d}", separator, i,
-                    JsonString(GetRegisterName(i)).c_str(), g_cameraData.GetValue(i));
+                    JsonString(GetRegisterName(i)).c_str(), g_camera.GetValue(i));
         separator = ",\n";
     }
     std::printf("\n]}\n");
@@ -70,10 +70,10 @@ int RunReadAll(CliContext& context, const Arguments& args) {
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
 
     context.StartRowProgress("Reading", ReadableRows());
-    const int32_t result = g_cameraData.ReadAll();
+    const int32_t result = g_camera.ReadAll();
     context.EndRowProgress();
     if (result < 0) {
-        g_cameraData.ShowStatusError();
+        g_camera.ShowStatusError();
         if (!output.empty()) std::fprintf(stderr, "Reading stopped; nothing was saved to %s.\n", output.c_str());
         return context.CameraFailure();
     }
@@ -84,7 +84,7 @@ int RunReadAll(CliContext& context, const Arguments& args) {
         PrintText();
     }
     if (output.empty()) return kExitOk;
-    const SlDataFile::SaveResult saved = SlDataFile::Save(output, g_cameraData);
+    const SlDataFile::SaveResult saved = SlDataFile::Save(output, g_camera);
     if (!saved.ok) return ReportSaveFailure(output, saved);
     std::fprintf(stderr, "Saved the register values to %s.\n", output.c_str());
     return kExitOk;

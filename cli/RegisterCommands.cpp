@@ -1,7 +1,7 @@
 // get INDEX, set INDEX VALUE: one register through the register table.
 #include <cstdio>
 
-#include "camera/CCameraData.h"
+#include "camera/Camera.h"
 #include "cli/CommandTable.h"
 
 namespace sltx::cli {
@@ -16,8 +16,8 @@ int RunGet(CliContext& context, const Arguments& args) {
                                       "\" cannot be read from the camera");
     }
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
-    if (g_cameraData.ReceiveRegister(index) < 0) return context.CameraFailure();
-    std::printf("%d\n", g_cameraData.GetValue(index));
+    if (g_camera.ReceiveRegister(index) < 0) return context.CameraFailure();
+    std::printf("%d\n", g_camera.GetValue(index));
     return kExitOk;
 }
 
@@ -41,7 +41,7 @@ int RunSet(CliContext& context, const Arguments& args) {
                                       name + "\": " + std::to_string(minimum) + " to " + std::to_string(maximum));
     }
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
-    if (g_cameraData.SendRegister(index, value) < 0) return context.CameraFailure();
+    if (g_camera.SendRegister(index, value) < 0) return context.CameraFailure();
     return kExitOk;
 }
 

@@ -1,7 +1,7 @@
 // send PAYLOAD, query PAYLOAD: raw messages as the manual command terminal sends them.
 #include <cstdio>
 
-#include "camera/CCameraData.h"
+#include "camera/Camera.h"
 #include "cli/CommandTable.h"
 
 namespace sltx::cli {
@@ -19,8 +19,8 @@ bool OnePayload(const Arguments& args, const char* command) {
 int RunSend(CliContext& context, const Arguments& args) {
     if (!OnePayload(args, "send")) return kExitUsage;
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
-    if (g_cameraData.SendFrame(args[0].c_str()) < 0) {
-        g_cameraData.ShowStatusError();
+    if (g_camera.SendFrame(args[0].c_str()) < 0) {
+        g_camera.ShowStatusError();
         return context.CameraFailure();
     }
     return kExitOk;
@@ -30,8 +30,8 @@ int RunQuery(CliContext& context, const Arguments& args) {
     if (!OnePayload(args, "query")) return kExitUsage;
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
     char reply[proto::kCommandBufferSize] = {};
-    if (g_cameraData.SendAndReceive(args[0].c_str(), reply) < 0) {
-        g_cameraData.ShowStatusError();
+    if (g_camera.SendAndReceive(args[0].c_str(), reply) < 0) {
+        g_camera.ShowStatusError();
         return context.CameraFailure();
     }
     std::printf("%.*s\n", proto::kReplyDataLength, reply);

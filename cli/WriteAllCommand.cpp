@@ -2,7 +2,7 @@
 // desktop program does after opening a file.
 #include <cstdio>
 
-#include "camera/CCameraData.h"
+#include "camera/Camera.h"
 #include "cli/CommandTable.h"
 #include "cli/DataFileMessages.h"
 
@@ -22,15 +22,15 @@ int RunWriteAll(CliContext& context, const Arguments& args) {
     const std::string& path = args[0];
 
     // The whole file is checked before any value is stored or the camera is touched.
-    const SlDataFile::LoadResult loaded = SlDataFile::Load(path, g_cameraData);
+    const SlDataFile::LoadResult loaded = SlDataFile::Load(path, g_camera);
     if (loaded.status != SlDataFile::LoadStatus::Ok) return ReportLoadFailure(path, loaded);
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
 
     context.StartRowProgress("Writing", WriteAllRows());
-    const int32_t result = g_cameraData.WriteAll();
+    const int32_t result = g_camera.WriteAll();
     context.EndRowProgress();
     if (result < 0) {
-        g_cameraData.ShowStatusError();
+        g_camera.ShowStatusError();
         return context.CameraFailure();
     }
     return kExitOk;

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "comm/CCameraComm.h"
+#include "comm/CameraConnection.h"
 
 extern "C" void FuzzSetCameraBytes(const uint8_t* data, size_t size);
 
@@ -22,7 +22,7 @@ struct Width {
 constexpr Width kWidths[] = {{0, 1}, {0, 255}, {0, 65535}, {1, 1088}, {0, 0xFFFFFF}, {-1, 0x10000}};
 constexpr uint8_t kReadAreas[] = {0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x90, 0x91};
 
-CCameraComm* g_comm = nullptr;
+CameraConnection* g_comm = nullptr;
 
 void Check(bool condition) {
     if (!condition) std::abort();
@@ -31,7 +31,7 @@ void Check(bool condition) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    g_comm = new CCameraComm;
+    g_comm = new CameraConnection;
     // The per-byte figures go to the library unmultiplied; the STX wait
     // needs at least a millisecond to read at all.
     sltx::ProtocolTimeouts t;
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     t.replyMsPerByte = 0;
     t.messageAttempts = 2;
     g_comm->SetTimeouts(t);
-    Check(g_comm->OpenCameraLink(SLTX_FAKE_CLSERIAL) == 0 && CCameraComm::IsCameraLinkOpen());
+    Check(g_comm->OpenCameraLink(SLTX_FAKE_CLSERIAL) == 0 && CameraConnection::IsCameraLinkOpen());
     return 0;
 }
 
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t selector = data[0];
     const uint8_t address = data[1];
     FuzzSetCameraBytes(data + 2, size - 2);
-    g_comm->m_nStatus = 0;
+    g_comm->m_status = 0;
     if ((selector & 0x80) != 0) {
         char reply[sltx::proto::kReplyDataLength + 1] = {};
         const int32_t r = g_comm->SendAndReceive("01FF810A000000", reply);
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(r == 0 || (r < 0 && r >= -sltx::status::kHighest));
     if (r < 0) {
         Check(value == 0);
-        Check(g_comm->m_nStatus == -r);
+        Check(g_comm->m_status == -r);
     } else {
         Check(value >= 0 && value <= 0xFFFFFF);   // three bytes at most
     }

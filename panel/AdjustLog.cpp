@@ -96,43 +96,43 @@ std::string LogFileDisplayName(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-CAdjustLogFile::~CAdjustLogFile() { Close(); }
+AdjustLogFile::~AdjustLogFile() { Close(); }
 
-CAdjustLogFile::OpenStatus CAdjustLogFile::Open(const std::string& path) {
+AdjustLogFile::OpenStatus AdjustLogFile::Open(const std::string& path) {
     Close();
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, kFileMode);
     if (fd < 0) {
-        m_nError = errno;
+        m_lastErrno = errno;
         return OpenStatus::Failed;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        m_nError = errno;
+        m_lastErrno = errno;
         ::close(fd);
-        return m_nError == EWOULDBLOCK ? OpenStatus::Busy : OpenStatus::Failed;
+        return m_lastErrno == EWOULDBLOCK ? OpenStatus::Busy : OpenStatus::Failed;
     }
     m_fd = fd;
     return OpenStatus::Opened;
 }
 
-bool CAdjustLogFile::IsEmpty() const {
+bool AdjustLogFile::IsEmpty() const {
     struct stat st {};
     return m_fd >= 0 && ::fstat(m_fd, &st) == 0 && st.st_size == 0;
 }
 
-bool CAdjustLogFile::Append(std::string_view bytes) {
+bool AdjustLogFile::Append(std::string_view bytes) {
     if (m_fd < 0) {
-        m_nError = EBADF;
+        m_lastErrno = EBADF;
         return false;
     }
     while (!bytes.empty()) {
         const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            m_nError = errno;
+            m_lastErrno = errno;
             return false;
         }
         if (n == 0) {
-            m_nError = ENOSPC;
+            m_lastErrno = ENOSPC;
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -140,7 +140,7 @@ bool CAdjustLogFile::Append(std::string_view bytes) {
     return true;
 }
 
-void CAdjustLogFile::Close() {
+void AdjustLogFile::Close() {
     if (m_fd >= 0) {
         ::close(m_fd);   // also releases the lock
         m_fd = -1;
@@ -150,13 +150,13 @@ void CAdjustLogFile::Close() {
 AdjustLogOutcome AppendAdjustRecord(const std::string& path, bool eightDigits, AdjustLogCamera& camera,
                                     const LogTime& now) {
     AdjustLogOutcome outcome;
-    CAdjustLogFile file;
+    AdjustLogFile file;
     switch (file.Open(path)) {
-    case CAdjustLogFile::OpenStatus::Opened: break;
-    case CAdjustLogFile::OpenStatus::Busy:
+    case AdjustLogFile::OpenStatus::Opened: break;
+    case AdjustLogFile::OpenStatus::Busy:
         outcome.status = AdjustLogOutcome::Status::Busy;
         return outcome;
-    case CAdjustLogFile::OpenStatus::Failed:
+    case AdjustLogFile::OpenStatus::Failed:
         outcome.status = AdjustLogOutcome::Status::OpenFailed;
         outcome.error = file.Error();
         return outcome;

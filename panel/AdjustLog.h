@@ -31,14 +31,14 @@ std::string FormatLogGain(int32_t gainAdjust);
 std::string FormatLogBlack(int32_t blackAdjust);
 
 // The file held exclusively (an advisory lock) for the duration of one record.
-class CAdjustLogFile {
+class AdjustLogFile {
 public:
     enum class OpenStatus { Opened, Busy, Failed };
 
-    CAdjustLogFile() = default;
-    ~CAdjustLogFile();
-    CAdjustLogFile(const CAdjustLogFile&) = delete;
-    CAdjustLogFile& operator=(const CAdjustLogFile&) = delete;
+    AdjustLogFile() = default;
+    ~AdjustLogFile();
+    AdjustLogFile(const AdjustLogFile&) = delete;
+    AdjustLogFile& operator=(const AdjustLogFile&) = delete;
 
     // Opens for reading and writing, creating but never truncating, and takes
     // the lock without waiting: Busy when another process holds it.
@@ -47,11 +47,11 @@ public:
     // Appends all bytes at the end of the file; false on failure (Error()).
     bool Append(std::string_view bytes);
     void Close();
-    int Error() const { return m_nError; }   // errno of the last failure
+    int Error() const { return m_lastErrno; }   // errno of the last failure
 
 private:
     int m_fd = -1;
-    int m_nError = 0;
+    int m_lastErrno = 0;
 };
 
 // The camera as the log reads it back: a read from the camera into the

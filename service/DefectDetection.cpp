@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "camera/CCameraData.h"
+#include "camera/Camera.h"
 #include "camera/RegisterIndex.h"
 #include "service/ServiceStringIds.h"
 
@@ -28,7 +28,7 @@ int DetectMessageId(DetectOutcome outcome) {
     return 0;
 }
 
-DetectRun RunDetection(CCameraData& camera, const DetectPolling& polling) {
+DetectRun RunDetection(Camera& camera, const DetectPolling& polling) {
     DetectRun run;
     const int32_t written = camera.WriteOne(reg::kWhiteSpotDetect, kDetectStart);
     if (written < 0) {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-class CCameraData;
+class Camera;
 
 namespace sltx::defects {
 
@@ -36,6 +36,6 @@ struct DetectRun {
 // Starts a detection and reads its status every intervalMs (sleeping in
 // between) until it leaves "running", a read fails or maxPolls reads were
 // made. Reports nothing; the stored register values follow the camera.
-DetectRun RunDetection(CCameraData& camera, const DetectPolling& polling = {});
+DetectRun RunDetection(Camera& camera, const DetectPolling& polling = {});
 
 } // namespace sltx::defects

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "comm/CCameraComm.h"
+#include "comm/CameraConnection.h"
 #include "res/StringTable.h"
 #include "service/ServiceStringIds.h"
 
@@ -26,17 +26,17 @@ std::string CoordinatePayload(Coordinate which, int entry) {
     return buffer;
 }
 
-int32_t ReadDefectCoordinate(CCameraComm& camera, Coordinate which, int entry) {
+int32_t ReadDefectCoordinate(CameraConnection& camera, Coordinate which, int entry) {
     char reply[proto::kReplyDataLength + 1] = {};
     const int32_t result = camera.SendAndReceive(CoordinatePayload(which, entry).c_str(), reply);
     if (result < 0) return result;
     for (int i = 0; i < kCoordinateDigits; ++i) {
         if (!IsHexDigit(reply[i])) return camera.SetStatus(status::kNotHex);
     }
-    return CCameraComm::ParseHex(reply, kCoordinateDigits);
+    return CameraConnection::ParseHex(reply, kCoordinateDigits);
 }
 
-DefectTable ReadDefectTable(CCameraComm& camera) {
+DefectTable ReadDefectTable(CameraConnection& camera) {
     DefectTable table;
     for (int i = 0; i < kMaxEntries; ++i) {
         const int32_t x = ReadDefectCoordinate(camera, Coordinate::X, i);

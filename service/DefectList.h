@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-class CCameraComm;
+class CameraConnection;
 
 namespace sltx::defects {
 
@@ -24,7 +24,7 @@ std::string CoordinatePayload(Coordinate which, int entry);
 
 // One coordinate (0 to 65535) or minus a status code. Reply data that are not
 // hexadecimal digits fail with status code 24. Shows nothing.
-int32_t ReadDefectCoordinate(CCameraComm& camera, Coordinate which, int entry);
+int32_t ReadDefectCoordinate(CameraConnection& camera, Coordinate which, int entry);
 
 struct DefectPoint {
     int32_t x;
@@ -43,7 +43,7 @@ struct DefectTable {
 
 // Reads entries 0, 1, ... until the end mark, the 128th entry or the first
 // failed read.
-DefectTable ReadDefectTable(CCameraComm& camera);
+DefectTable ReadDefectTable(CameraConnection& camera);
 
 // "No.%2d: x = %4d,  y = %4d" and CR LF.
 std::string FormatDefectLine(int number, int32_t x, int32_t y);

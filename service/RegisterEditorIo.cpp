@@ -1,6 +1,6 @@
 #include "service/RegisterEditorIo.h"
 
-#include "camera/CCameraData.h"
+#include "camera/Camera.h"
 #include "platform/HostUi.h"
 #include "res/StringTable.h"
 #include "service/ServiceStringIds.h"
@@ -13,7 +13,7 @@ void ShowInputError(InputError error) {
     GetHostUi().MessageBox(std::string(LoadString(id)), {}, MsgIcon::None, MsgButtons::Ok);
 }
 
-RowOutcome WriteRow(CCameraData& camera, Mode mode, Area area, std::string_view address, std::string_view data) {
+RowOutcome WriteRow(Camera& camera, Mode mode, Area area, std::string_view address, std::string_view data) {
     const BuildResult message = BuildWriteMessage(mode, area, address, data);
     if (!message.ok()) {
         ShowInputError(message.error);
@@ -26,7 +26,7 @@ RowOutcome WriteRow(CCameraData& camera, Mode mode, Area area, std::string_view 
     return RowOutcome::Done;
 }
 
-RowOutcome ReadRow(CCameraData& camera, Mode mode, Area area, std::string_view address, std::string& data) {
+RowOutcome ReadRow(Camera& camera, Mode mode, Area area, std::string_view address, std::string& data) {
     const BuildResult message = BuildReadMessage(mode, area, address);
     if (!message.ok()) {
         ShowInputError(message.error);
@@ -41,7 +41,7 @@ RowOutcome ReadRow(CCameraData& camera, Mode mode, Area area, std::string_view a
     return RowOutcome::Done;
 }
 
-void SendWriteEnable(CCameraData& camera) {
+void SendWriteEnable(Camera& camera) {
     if (camera.SendFrame(WriteEnableMessage().c_str()) < 0) camera.ShowStatusError();
 }
 

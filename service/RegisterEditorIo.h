@@ -9,7 +9,7 @@
 
 #include "service/RegisterEditorMessages.h"
 
-class CCameraData;
+class Camera;
 
 namespace sltx::editor {
 
@@ -19,11 +19,11 @@ enum class RowOutcome { Done, InputError, CommFailed };
 void ShowInputError(InputError error);
 
 // W of one row: SendFrame of the write message.
-RowOutcome WriteRow(CCameraData& camera, Mode mode, Area area, std::string_view address, std::string_view data);
+RowOutcome WriteRow(Camera& camera, Mode mode, Area area, std::string_view address, std::string_view data);
 // R of one row: SendAndReceive of the read message; on success data gets the
 // register's digits from the reply, otherwise it is left alone.
-RowOutcome ReadRow(CCameraData& camera, Mode mode, Area area, std::string_view address, std::string& data);
+RowOutcome ReadRow(Camera& camera, Mode mode, Area area, std::string_view address, std::string& data);
 // The opening write-enable message; a failure is reported and then ignored.
-void SendWriteEnable(CCameraData& camera);
+void SendWriteEnable(Camera& camera);
 
 } // namespace sltx::editor

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "comm/CCameraComm.h"
+#include "comm/CameraConnection.h"
 
 namespace sltx::editor {
 namespace {

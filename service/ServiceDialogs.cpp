@@ -1,26 +1,48 @@
 #include "service/ServiceDialogs.h"
 
-#include "service/CCommandMenuDlg.h"
-#include "service/CDefectsDlg.h"
-#include "service/CManualCommandDlg.h"
+#include "document/CameraDocument.h"
+#include "service/DefectsDialog.h"
+#include "service/ManualCommandDialog.h"
+#include "service/RegisterEditorDialog.h"
 
-namespace sltx {
+namespace {
 
-void RunManualCommandDlg(CSLQ90Doc* /*doc*/, QWidget* owner) {
-    // Modal; the document reads every register back once it has returned.
-    CManualCommandDlg dialog(owner);
-    dialog.exec();
+// Brings a visible window to the front; true when it was visible.
+bool FocusIfVisible(QDialog* dialog) {
+    if (!dialog || !dialog->isVisible()) return false;
+    dialog->showNormal();
+    dialog->raise();
+    dialog->activateWindow();
+    return true;
 }
 
-QDialog* CreateCommandMenuDlg(CSLQ90Doc* /*doc*/, QWidget* owner) { return new CCommandMenuDlg(owner); }
+} // namespace
 
-QDialog* CreateDefectsDlg(CSLQ90Doc* doc, QWidget* owner) {
-    // A dialog still held by the owner is being replaced (its deletion is
-    // pending): its polling ends now, not at the next turn of the event loop.
-    if (owner) {
-        for (CDefectsDlg* old : owner->findChildren<CDefectsDlg*>(Qt::FindDirectChildrenOnly)) old->StopPolling();
+ServiceDialogs::ServiceDialogs(CameraDocument* document, QWidget* owner) : m_document(document), m_owner(owner) {}
+
+void ServiceDialogs::OnManualCommand() {
+    {
+        ManualCommandDialog dialog(m_owner);
+        dialog.exec();
     }
-    return new CDefectsDlg(doc, owner);
+    m_document->OnReadFromCamera();
 }
 
-} // namespace sltx
+void ServiceDialogs::OnCommandMenu() {
+    if (FocusIfVisible(m_registerEditor)) return;
+    if (m_registerEditor) m_registerEditor->deleteLater();
+    m_registerEditor = new RegisterEditorDialog(m_owner);
+    m_registerEditor->show();
+}
+
+void ServiceDialogs::OnDefectsCorrection() {
+    if (FocusIfVisible(m_defectsDialog)) return;
+    if (m_defectsDialog) {
+        // The hidden dialog being replaced stops polling now, not when its
+        // deletion comes round in the event loop.
+        if (auto* old = qobject_cast<DefectsDialog*>(m_defectsDialog)) old->StopPolling();
+        m_defectsDialog->deleteLater();
+    }
+    m_defectsDialog = new DefectsDialog(m_document, m_owner);
+    m_defectsDialog->show();
+}

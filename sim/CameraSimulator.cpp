@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "comm/CCameraComm.h"
+#include "comm/CameraConnection.h"
 #include "sim/SimRegisterDefaults.h"
 
 namespace sltx::sim {

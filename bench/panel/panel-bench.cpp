@@ -22,11 +22,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/CMainFrame.h"
-#include "app/CSLQ90Doc.h"
-#include "app/QtHostUi.h"
-#include "camera/CCameraData.h"
-#include "panel/CSLQ90View.h"
+#include "app/MainWindow.h"
+#include "document/CameraDocument.h"
+#include "widgets/QtHostUi.h"
+#include "camera/Camera.h"
+#include "panel/ControlPanel.h"
 #include "sim/CameraSimulator.h"
 #include "sim/SimPtyServer.h"
 
@@ -77,18 +77,18 @@ double Median(std::vector<double> v) {
 // trigger mode, shutter, partial scan, gain, black level and the areas.
 void AlternateValues(int round) {
     const bool odd = round % 2 != 0;
-    g_cameraData.SetValue(sltx::reg::kTriggerMode, odd ? 3 : 0);
-    g_cameraData.SetValue(sltx::reg::kShutterSpeed, odd ? 255 : 2);
-    g_cameraData.SetValue(sltx::reg::kPartialScan, odd ? 8 : 0);
-    g_cameraData.SetValue(sltx::reg::kGainLevel, odd ? 512 : 0);
-    g_cameraData.SetValue(sltx::reg::kBlackLevel, odd ? 100 : 0);
+    g_camera.SetValue(sltx::reg::kTriggerMode, odd ? 3 : 0);
+    g_camera.SetValue(sltx::reg::kShutterSpeed, odd ? 255 : 2);
+    g_camera.SetValue(sltx::reg::kPartialScan, odd ? 8 : 0);
+    g_camera.SetValue(sltx::reg::kGainLevel, odd ? 512 : 0);
+    g_camera.SetValue(sltx::reg::kBlackLevel, odd ? 100 : 0);
     for (int index = sltx::reg::kFirstPartialStart; index < sltx::reg::kFactorySet; ++index)
-        g_cameraData.SetValue(index, odd ? 100 + index : 1);
+        g_camera.SetValue(index, odd ? 100 + index : 1);
 }
 
 // Microseconds of each refresh (and repaint when a window is given).
 template <class Prepare>
-std::vector<double> TimeRefresh(CSLQ90View* view, QWidget* window, Prepare prepare) {
+std::vector<double> TimeRefresh(ControlPanel* view, QWidget* window, Prepare prepare) {
     std::vector<double> us;
     us.reserve(kRefreshRounds);
     for (int i = 0; i < kRefreshRounds; ++i) {
@@ -124,15 +124,15 @@ int RunProgram(const QString& screenshot, bool startupChild) {
     QtHostUi host;
     sltx::SetHostUi(&host);
     InProcessCamera camera;
-    if (g_cameraData.OpenDevice(camera.SlavePath(), kBaudRate) != 0 || g_cameraData.ReadAll() <= 0) {
-        std::fprintf(stderr, "camera: %s\n", g_cameraData.GetStatusMessage().c_str());
+    if (g_camera.OpenDevice(camera.SlavePath(), kBaudRate) != 0 || g_camera.ReadAll() <= 0) {
+        std::fprintf(stderr, "camera: %s\n", g_camera.GetStatusMessage().c_str());
         return 1;
     }
-    g_cameraData.m_nPort = kSimulatedComPort;
-    CSLQ90Doc doc;
-    auto frame = std::make_unique<CMainFrame>(&doc, false);
-    host.SetMainFrame(frame.get());
-    frame->View()->InitializePanel();
+    g_camera.m_port = kSimulatedComPort;
+    CameraDocument doc;
+    auto frame = std::make_unique<MainWindow>(&doc, false);
+    host.SetMainWindow(frame.get(), [window = frame.get()](const QString& text) { window->SetStatusText(text); });
+    frame->Panel()->InitializePanel();
     WaitForFirstPaint(frame.get());
     int status = 0;
     if (startupChild) {
@@ -142,7 +142,7 @@ int RunProgram(const QString& screenshot, bool startupChild) {
         status = frame->grab().save(screenshot) ? 0 : 1;
         std::printf("%s %dx%d\n", qPrintable(screenshot), frame->width(), frame->height());
     } else {
-        CSLQ90View* view = frame->View();
+        ControlPanel* view = frame->Panel();
         const auto unchanged = TimeRefresh(view, nullptr, [](int) {});
         const auto changed = TimeRefresh(view, nullptr, AlternateValues);
         const auto painted = TimeRefresh(view, frame.get(), AlternateValues);
@@ -150,9 +150,9 @@ int RunProgram(const QString& screenshot, bool startupChild) {
         Report("UpdatePanel, values changed", changed);
         Report("UpdatePanel + repaint of the window, values changed", painted);
     }
-    host.SetMainFrame(nullptr);
+    host.SetMainWindow(nullptr);
     frame.reset();
-    g_cameraData.Close();
+    g_camera.Close();
     sltx::SetHostUi(nullptr);
     return status;
 }

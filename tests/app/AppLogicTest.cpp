@@ -5,8 +5,8 @@
 
 #include "app/CommandLine.h"
 #include "app/ExecutableName.h"
-#include "app/FileErrorMessage.h"
-#include "app/RecentFileList.h"
+#include "document/FileErrorMessage.h"
+#include "document/RecentFileList.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <gtest/gtest.h>
 
 #include "ModalDriver.h"
-#include "app/CCommSetupDlg.h"
-#include "app/CMainFrame.h"
-#include "app/CSLQ90App.h"
-#include "app/DialogBuilder.h"
-#include "res/CommSetupLayout.h"
+#include "app/ChannelSetupDialog.h"
+#include "app/MainWindow.h"
+#include "app/Application.h"
+#include "widgets/DialogBuilder.h"
+#include "res/ChannelSetupLayout.h"
 #include "support/SimulatedCamera.h"
 
 namespace {
@@ -46,18 +46,18 @@ TEST(AppScreenshots, SetupDialogAndMainWindow) {
 
     sltx::test::ModalDriver driver;
     bool setupSaved = false;
-    driver.setup = [&](CCommSetupDlg& dlg) {
+    driver.setup = [&](ChannelSetupDialog& dlg) {
         setupSaved = Save(&dlg, dir, "setup-dialog.png");
         QTest::mouseClick(sltx::ui::FindControl<QPushButton>(&dlg, sltx::commsetup::kOpen), Qt::LeftButton);
     };
-    CSLQ90App app("Vantor engineer mode", {});
-    ASSERT_EQ(app.InitInstance(), CSLQ90App::kContinue);
+    Application app("Vantor engineer mode", {});
+    ASSERT_EQ(app.InitInstance(), Application::kContinue);
     EXPECT_TRUE(setupSaved);
     // Idle ("Ready", the COM indicator) comes only from a blocking event loop.
     QEventLoop idle;
     QTimer::singleShot(kSettleMs, &idle, &QEventLoop::quit);
     idle.exec();
-    EXPECT_TRUE(Save(app.MainFrame(), dir, "main-window.png"));
+    EXPECT_TRUE(Save(app.Window(), dir, "main-window.png"));
 }
 
 } // namespace

@@ -24,15 +24,16 @@
 
 #include "ModalDriver.h"
 #include "app/AppSettings.h"
-#include "app/CCommSetupDlg.h"
-#include "app/CMainFrame.h"
-#include "app/CSLQ90App.h"
-#include "app/CSLQ90Doc.h"
+#include "app/ChannelSetupDialog.h"
+#include "app/MainWindow.h"
+#include "service/ServiceDialogs.h"
+#include "app/Application.h"
+#include "document/CameraDocument.h"
 #include "app/DesktopRegistration.h"
-#include "app/DialogBuilder.h"
-#include "camera/CCameraData.h"
+#include "widgets/DialogBuilder.h"
+#include "camera/Camera.h"
 #include "camera/SlDataFile.h"
-#include "res/CommSetupLayout.h"
+#include "res/ChannelSetupLayout.h"
 #include "res/MainMenuLayout.h"
 #include "support/SimulatedCamera.h"
 
@@ -83,27 +84,27 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path() + "/config");
         for (int port = 1; port <= kHighestComPort; ++port) unsetenv(("SLTX_COM" + std::to_string(port)).c_str());
         setenv("SLTX_COM1", camera.SlavePath().c_str(), 1);
-        g_cameraData.SetTimeouts(FastTimeouts());
-        g_cameraData.m_nPort = 0;   // as in a fresh process
-        for (int i = 0; i < sltx::reg::kCount; ++i) g_cameraData.ResetToDefault(i);
+        g_camera.SetTimeouts(FastTimeouts());
+        g_camera.m_port = 0;   // as in a fresh process
+        for (int i = 0; i < sltx::reg::kCount; ++i) g_camera.ResetToDefault(i);
         const RegisterEntry& e = g_registerTable[kProbe];
         camera.SetRegister(e.writeArea, e.address, static_cast<uint32_t>(ProbeValue()));
     }
 
     // Runs the start-up sequence; the driver answers the setup dialog.
     int Start(std::vector<std::string> args = {}, std::string argv0 = "sltx-remote") {
-        app = std::make_unique<CSLQ90App>(std::move(argv0), std::move(args));
+        app = std::make_unique<Application>(std::move(argv0), std::move(args));
         return app->InitInstance();
     }
 
-    CMainFrame* Frame() const { return app->MainFrame(); }
-    CSLQ90Doc* Doc() const { return app->Document(); }
+    MainWindow* Frame() const { return app->Window(); }
+    CameraDocument* Doc() const { return app->Document(); }
     QString Path(const char* name) const { return home.path() + "/" + name; }
 
     QTemporaryDir home;
     sltx::test::SimulatedCamera camera;
     sltx::test::ModalDriver driver;
-    std::unique_ptr<CSLQ90App> app;
+    std::unique_ptr<Application> app;
 };
 
 // --- setup dialog and channel ------------------------------------------------------
@@ -119,7 +120,7 @@ class ComChoiceTest : public AppTest, public ::testing::WithParamInterface<ComCa
 TEST_P(ComChoiceTest, OpensTheChosenPortAndReadsTheCamera) {
     const ComCase& c = GetParam();
     setenv(("SLTX_COM" + std::to_string(c.port)).c_str(), camera.SlavePath().c_str(), 1);
-    driver.setup = [&c](CCommSetupDlg& dlg) {
+    driver.setup = [&c](ChannelSetupDialog& dlg) {
         for (int id : c.clicks) ClickId(&dlg, id);
         // A COM port: the baud controls are live, the library controls greyed.
         for (int id : {cs::kBaud9600, cs::kBaud115200, cs::kBaudBox}) {
@@ -130,10 +131,10 @@ TEST_P(ComChoiceTest, OpensTheChosenPortAndReadsTheCamera) {
         }
         ClickId(&dlg, cs::kOpen);
     };
-    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    ASSERT_EQ(Start(), Application::kContinue);
     EXPECT_TRUE(driver.boxes.empty());
-    EXPECT_TRUE(g_cameraData.IsPortOpen());
-    EXPECT_EQ(g_cameraData.m_nPort, c.port);
+    EXPECT_TRUE(g_camera.IsPortOpen());
+    EXPECT_EQ(g_camera.m_port, c.port);
     const int fd = ::open(camera.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(fd, 0);
     termios tio{};
@@ -141,7 +142,7 @@ TEST_P(ComChoiceTest, OpensTheChosenPortAndReadsTheCamera) {
     ::close(fd);
     EXPECT_EQ(cfgetospeed(&tio), c.speed);
     // The start-up read brought the camera's value, and nothing marked the document.
-    EXPECT_EQ(g_cameraData.GetValue(kProbe), ProbeValue());
+    EXPECT_EQ(g_camera.GetValue(kProbe), ProbeValue());
     EXPECT_FALSE(Doc()->IsModified());
     RunIdle();
     QLabel* indicator = Frame()->ComIndicator();
@@ -167,8 +168,8 @@ class BoardChoiceTest : public AppTest, public ::testing::WithParamInterface<Boa
 TEST_P(BoardChoiceTest, OpensTheCameraLinkLibraryAndReadsEvenWithAFile) {
     const BoardCase& c = GetParam();
     const QString dataFile = Path("board.sl");
-    ASSERT_TRUE(sltx::SlDataFile::Save(dataFile.toStdString(), g_cameraData).ok);
-    driver.setup = [&c](CCommSetupDlg& dlg) {
+    ASSERT_TRUE(sltx::SlDataFile::Save(dataFile.toStdString(), g_camera).ok);
+    driver.setup = [&c](ChannelSetupDialog& dlg) {
         ClickId(&dlg, c.button);
         auto* edit = FindControl<QLineEdit>(&dlg, cs::kLibraryPath);
         EXPECT_EQ(edit->isEnabled(), c.typePath);
@@ -180,12 +181,12 @@ TEST_P(BoardChoiceTest, OpensTheCameraLinkLibraryAndReadsEvenWithAFile) {
         EXPECT_TRUE(FindControl<QAbstractButton>(&dlg, cs::kBaud9600)->isChecked());
         if (c.typePath) QTest::keyClicks(edit, QString::fromStdString(sltx::test::SimulatedCamera::CameraLinkLibraryPath()));
         ClickId(&dlg, cs::kOpen);
-        EXPECT_EQ(dlg.m_nKind, 1);
+        EXPECT_EQ(dlg.m_kind, 1);
     };
-    ASSERT_EQ(Start({dataFile.toStdString()}), CSLQ90App::kContinue);
+    ASSERT_EQ(Start({dataFile.toStdString()}), Application::kContinue);
     EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
-    EXPECT_TRUE(CCameraComm::IsCameraLinkOpen());
-    EXPECT_FALSE(g_cameraData.IsPortOpen());
+    EXPECT_TRUE(CameraConnection::IsCameraLinkOpen());
+    EXPECT_FALSE(g_camera.IsPortOpen());
     RunIdle();
     EXPECT_EQ(Frame()->ComIndicator()->text(), " ?");
     app.reset();
@@ -197,17 +198,17 @@ INSTANTIATE_TEST_SUITE_P(Boards, BoardChoiceTest,
                                            BoardCase{cs::kOtherFactory, true}));
 
 TEST_F(AppTest, OtherFactoryWithAnEmptyPathStartsWithoutAChannel) {
-    driver.setup = [](CCommSetupDlg& dlg) {
+    driver.setup = [](ChannelSetupDialog& dlg) {
         ClickId(&dlg, cs::kOtherFactory);
         ClickId(&dlg, cs::kOpen);
-        EXPECT_TRUE(dlg.m_bOpen);
-        EXPECT_TRUE(dlg.m_strLibraryPath.isEmpty());
+        EXPECT_TRUE(dlg.m_open);
+        EXPECT_TRUE(dlg.m_libraryPath.isEmpty());
     };
-    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    ASSERT_EQ(Start(), Application::kContinue);
     // The failed load is reported, and the program runs all the same.
     ASSERT_FALSE(driver.boxes.empty());
     for (const auto& box : driver.boxes) EXPECT_EQ(box.icon, QMessageBox::Critical) << box.text.toStdString();
-    EXPECT_FALSE(CCameraComm::IsCameraLinkOpen());
+    EXPECT_FALSE(CameraConnection::IsCameraLinkOpen());
     EXPECT_TRUE(camera.Payloads().empty());
     ASSERT_NE(Frame(), nullptr);
     EXPECT_TRUE(Frame()->isVisible());
@@ -221,14 +222,14 @@ class CancelTest : public AppTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(CancelTest, EndsWithExitCodeOneAndStoresPortZero) {
     const int way = GetParam();
-    driver.setup = [way](CCommSetupDlg& dlg) {
+    driver.setup = [way](ChannelSetupDialog& dlg) {
         if (way == 0) ClickId(&dlg, cs::kCancel);
         else if (way == 1) QTest::keyClick(&dlg, Qt::Key_Escape);
         else dlg.close();
     };
-    EXPECT_EQ(Start(), CSLQ90App::kExitFailure);
+    EXPECT_EQ(Start(), Application::kExitFailure);
     EXPECT_EQ(Frame(), nullptr);
-    EXPECT_FALSE(g_cameraData.IsPortOpen());
+    EXPECT_FALSE(g_camera.IsPortOpen());
     EXPECT_EQ(sltx::settings::ReadComPort(), 0);
     // The file-type registration was made before the dialog.
     EXPECT_TRUE(QFile::exists(sltx::desktop::MimePackagePath()));
@@ -238,7 +239,7 @@ TEST_P(CancelTest, EndsWithExitCodeOneAndStoresPortZero) {
 INSTANTIATE_TEST_SUITE_P(CancelButtonEscapeAndCloseBox, CancelTest, ::testing::Values(0, 1, 2));
 
 TEST_F(AppTest, BrowseFillsThePathAndKeepsOtherFactory) {
-    CCommSetupDlg dlg;
+    ChannelSetupDialog dlg;
     dlg.show();
     ClickId(&dlg, cs::kOtherFactory);
     auto* edit = FindControl<QLineEdit>(&dlg, cs::kLibraryPath);
@@ -268,25 +269,25 @@ TEST_F(AppTest, BrowseFillsThePathAndKeepsOtherFactory) {
     EXPECT_TRUE(FindControl<QAbstractButton>(&dlg, cs::kOtherFactory)->isChecked());
     // Enter is OPEN.
     QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_TRUE(dlg.m_bOpen);
+    EXPECT_TRUE(dlg.m_open);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(dlg.m_nKind, 1);
-    EXPECT_EQ(dlg.m_nChoice, cs::kChoiceOtherFactory);
-    EXPECT_EQ(dlg.m_strLibraryPath, library);
+    EXPECT_EQ(dlg.m_kind, 1);
+    EXPECT_EQ(dlg.m_choice, cs::kChoiceOtherFactory);
+    EXPECT_EQ(dlg.m_libraryPath, library);
 }
 
 TEST_F(AppTest, PortThatDoesNotOpenShowsOneErrorAndAQuestionMark) {
     setenv("SLTX_COM2", Path("no-such-tty").toLocal8Bit().constData(), 1);
-    driver.setup = [](CCommSetupDlg& dlg) {
+    driver.setup = [](ChannelSetupDialog& dlg) {
         ClickId(&dlg, cs::kCom1 + 1);
         ClickId(&dlg, cs::kOpen);
     };
-    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    ASSERT_EQ(Start(), Application::kContinue);
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(driver.boxes[0].text.startsWith("ERROR - "));
     EXPECT_TRUE(camera.Payloads().empty());
-    EXPECT_EQ(g_cameraData.GetValue(kProbe), g_registerTable[kProbe].defaultValue);
+    EXPECT_EQ(g_camera.GetValue(kProbe), g_registerTable[kProbe].defaultValue);
     ASSERT_NE(Frame(), nullptr);
     EXPECT_TRUE(Frame()->isVisible());
     RunIdle();
@@ -300,11 +301,11 @@ TEST_F(AppTest, PortThatDoesNotOpenShowsOneErrorAndAQuestionMark) {
 TEST_F(AppTest, DataFileOnTheCommandLineIsWrittenInsteadOfReading) {
     const QString file = Path("start.sl");
     const int32_t fileValue = g_registerTable[kProbe].defaultValue == 1 ? 2 : 1;
-    g_cameraData.SetValue(kProbe, fileValue);
-    ASSERT_TRUE(sltx::SlDataFile::Save(file.toStdString(), g_cameraData).ok);
-    g_cameraData.ResetToDefault(kProbe);
+    g_camera.SetValue(kProbe, fileValue);
+    ASSERT_TRUE(sltx::SlDataFile::Save(file.toStdString(), g_camera).ok);
+    g_camera.ResetToDefault(kProbe);
 
-    ASSERT_EQ(Start({file.toStdString()}), CSLQ90App::kContinue);
+    ASSERT_EQ(Start({file.toStdString()}), Application::kContinue);
     EXPECT_TRUE(driver.boxes.empty());
     const auto payloads = camera.Payloads();
     ASSERT_FALSE(payloads.empty());
@@ -321,23 +322,23 @@ TEST_F(AppTest, ForeignDataFileOnTheCommandLineStartsAsWithoutAFile) {
         std::ofstream out(file.toStdString(), std::ios::binary);
         out << '\x17' << "SL-Q90 Data VERSION1.00" << std::string(288, '\0');
     }
-    ASSERT_EQ(Start({file.toStdString()}), CSLQ90App::kContinue);
+    ASSERT_EQ(Start({file.toStdString()}), Application::kContinue);
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].text,
               "File type mismatch.\nFile \"foreign.sl\" does not contain data for  SL-TX(R)700_900NCK apprication.");
     EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Warning);
     // The camera was read instead, so the panel shows the camera's values.
-    EXPECT_EQ(g_cameraData.GetValue(kProbe), ProbeValue());
+    EXPECT_EQ(g_camera.GetValue(kProbe), ProbeValue());
     EXPECT_TRUE(Doc()->GetPathName().isEmpty());
 }
 
 TEST_F(AppTest, EmptyDataFileOnTheCommandLineTakesItsNameAndReadsTheCamera) {
     const QString file = Path("empty.sl");
     { std::ofstream out(file.toStdString(), std::ios::binary); }
-    ASSERT_EQ(Start({file.toStdString()}), CSLQ90App::kContinue);
+    ASSERT_EQ(Start({file.toStdString()}), Application::kContinue);
     EXPECT_TRUE(driver.boxes.empty());
     // Nothing came from the file, so the panel shows the camera's values, not the defaults.
-    EXPECT_EQ(g_cameraData.GetValue(kProbe), ProbeValue());
+    EXPECT_EQ(g_camera.GetValue(kProbe), ProbeValue());
     const auto payloads = camera.Payloads();
     EXPECT_TRUE(std::all_of(payloads.begin(), payloads.end(), IsReadPayload));
     EXPECT_EQ(Doc()->GetPathName(), QFileInfo(file).absoluteFilePath());
@@ -345,16 +346,16 @@ TEST_F(AppTest, EmptyDataFileOnTheCommandLineTakesItsNameAndReadsTheCamera) {
 }
 
 TEST_F(AppTest, UnreadableDataFileOnTheCommandLineEndsTheProgram) {
-    EXPECT_EQ(Start({Path("missing.sl").toStdString()}), CSLQ90App::kExitFailure);
+    EXPECT_EQ(Start({Path("missing.sl").toStdString()}), Application::kExitFailure);
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].text, Path("missing.sl") + " was not found.");
-    EXPECT_FALSE(g_cameraData.IsPortOpen());
+    EXPECT_FALSE(g_camera.IsPortOpen());
 }
 
 // --- main window -------------------------------------------------------------------
 
 TEST_F(AppTest, ProgressTextGivesWayToReadyWhenIdle) {
-    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    ASSERT_EQ(Start(), Application::kContinue);
     sltx::GetHostUi().SetStatusText("Sending Gain Level data to camera...");
     EXPECT_EQ(Frame()->StatusText(), "Sending Gain Level data to camera...");
     RunIdle();
@@ -369,7 +370,7 @@ struct MenuCase {
 class InterfaceMenuTest : public AppTest, public ::testing::WithParamInterface<MenuCase> {};
 
 TEST_P(InterfaceMenuTest, FollowsTheExecutableName) {
-    ASSERT_EQ(Start({}, GetParam().argv0), CSLQ90App::kContinue);
+    ASSERT_EQ(Start({}, GetParam().argv0), Application::kContinue);
     std::vector<int> ids;
     for (QAction* action : Frame()->InterfaceMenu()->actions()) {
         ids.push_back(action->isSeparator() ? 0 : action->objectName().toInt());
@@ -393,8 +394,8 @@ TEST_P(InterfaceMenuTest, FollowsTheExecutableName) {
     EXPECT_FALSE(written.empty());
     EXPECT_TRUE(std::none_of(written.begin(), written.end(), IsReadPayload));
     QTest::keyClick(Frame(), Qt::Key_P, Qt::ControlModifier);
-    ASSERT_NE(Doc()->CommandMenuDialog(), nullptr);
-    EXPECT_TRUE(Doc()->CommandMenuDialog()->isVisible());
+    ASSERT_NE(Frame()->EngineerWindows()->RegisterEditorWindow(), nullptr);
+    EXPECT_TRUE(Frame()->EngineerWindows()->RegisterEditorWindow()->isVisible());
     EXPECT_TRUE(driver.boxes.empty());
 }
 
@@ -408,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- document ----------------------------------------------------------------------
 
 TEST_F(AppTest, SaveAfterStartupWrites312BytesOfTheCameraValues) {
-    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    ASSERT_EQ(Start(), Application::kContinue);
     const QString target = Path("saved");   // no extension: ".sl" is added
     QString title;
     QStringList filters;
@@ -443,7 +444,7 @@ TEST_F(AppTest, SaveAfterStartupWrites312BytesOfTheCameraValues) {
 }
 
 TEST_F(AppTest, MismatchedFileLeavesValuesCameraAndDocumentAlone) {
-    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    ASSERT_EQ(Start(), Application::kContinue);
     const QString current = Path("current.sl");
     ASSERT_TRUE(Doc()->DoSave(current));
     Doc()->SetModifiedFlag(true);
@@ -453,7 +454,7 @@ TEST_F(AppTest, MismatchedFileLeavesValuesCameraAndDocumentAlone) {
         out << '\x17' << "sl-q90 data version1.00" << std::string(288, '\x01');
     }
     camera.ClearPayloads();
-    const int32_t before = g_cameraData.GetValue(kProbe);
+    const int32_t before = g_camera.GetValue(kProbe);
     driver.fileDialog = [&foreign](QFileDialog& dlg) {
         dlg.selectFile(foreign);
         static_cast<QDialog&>(dlg).accept();
@@ -465,7 +466,7 @@ TEST_F(AppTest, MismatchedFileLeavesValuesCameraAndDocumentAlone) {
     EXPECT_EQ(driver.boxes[1].text,
               "File type mismatch.\nFile \"other.sl\" does not contain data for  SL-TX(R)700_900NCK apprication.");
     EXPECT_EQ(driver.boxes[1].title, " SL-TX(R)700_900NCK");
-    EXPECT_EQ(g_cameraData.GetValue(kProbe), before);
+    EXPECT_EQ(g_camera.GetValue(kProbe), before);
     EXPECT_TRUE(camera.Payloads().empty());
     EXPECT_EQ(Doc()->GetPathName(), current);
     EXPECT_TRUE(Doc()->IsModified());
@@ -481,7 +482,7 @@ TEST_F(AppTest, MismatchedFileLeavesValuesCameraAndDocumentAlone) {
 }
 
 TEST_F(AppTest, ExitAfterReadAsksToSaveAndCancelKeepsTheWindow) {
-    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    ASSERT_EQ(Start(), Application::kContinue);
     Frame()->FindMenuCommand(menu::kReadFromCamera)->trigger();
     ASSERT_TRUE(Doc()->IsModified());
     driver.answers = {QMessageBox::Cancel, QMessageBox::No};
@@ -498,7 +499,7 @@ TEST_F(AppTest, ExitAfterReadAsksToSaveAndCancelKeepsTheWindow) {
 }
 
 TEST_F(AppTest, ReadWithoutCameraShowsOneErrorAndLeavesTheDocument) {
-    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    ASSERT_EQ(Start(), Application::kContinue);
     camera.WithSimulator([](sltx::sim::CameraSimulator& s) { s.Options().silent = true; });
     Frame()->RunCommand(menu::kReadFromCameraKey);
     ASSERT_EQ(driver.boxes.size(), 1u);
@@ -508,25 +509,25 @@ TEST_F(AppTest, ReadWithoutCameraShowsOneErrorAndLeavesTheDocument) {
 }
 
 TEST_F(AppTest, ExchangesShowTheBusyCursorAndBoxesTheNormalOne) {
-    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    ASSERT_EQ(Start(), Application::kContinue);
     std::vector<Qt::CursorShape> during;
-    g_cameraData.SetTrace([&during](bool, const uint8_t*, size_t) {
+    g_camera.SetTrace([&during](bool, const uint8_t*, size_t) {
         const QCursor* c = QApplication::overrideCursor();
         during.push_back(c ? c->shape() : Qt::ArrowCursor);
     });
     Frame()->RunCommand(menu::kReadFromCamera);
-    g_cameraData.SetTrace(nullptr);
+    g_camera.SetTrace(nullptr);
     ASSERT_FALSE(during.empty());
     EXPECT_TRUE(std::all_of(during.begin(), during.end(), [](Qt::CursorShape s) { return s == Qt::WaitCursor; }));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(AppTest, OpeningTheCurrentFileAgainSendsNothing) {
-    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    ASSERT_EQ(Start(), Application::kContinue);
     const QString file = Path("again.sl");
     ASSERT_TRUE(Doc()->DoSave(file));
     camera.ClearPayloads();
-    EXPECT_EQ(Doc()->OpenDocumentFile(home.path() + "/./again.sl"), CSLQ90Doc::OpenResult::AlreadyOpen);
+    EXPECT_EQ(Doc()->OpenDocumentFile(home.path() + "/./again.sl"), CameraDocument::OpenResult::AlreadyOpen);
     EXPECT_TRUE(camera.Payloads().empty());
     // The recent-file entry opens it from the File menu as well.
     QAction* recent = Frame()->FindMenuCommand(menu::kRecentFile1);
@@ -538,25 +539,25 @@ TEST_F(AppTest, OpeningTheCurrentFileAgainSendsNothing) {
 }
 
 TEST_F(AppTest, TruncatedFileShowsUnexpectedFormatAndSendsNothing) {
-    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    ASSERT_EQ(Start(), Application::kContinue);
     const QString file = Path("short.sl");
     {
         std::ofstream out(file.toStdString(), std::ios::binary);
         out << '\x17' << "SL-Q90 Data Version1.00" << std::string(100, '\x01');
     }
     camera.ClearPayloads();
-    const int32_t before = g_cameraData.GetValue(kProbe);
-    EXPECT_EQ(Doc()->OpenDocumentFile(file), CSLQ90Doc::OpenResult::NotLoaded);
+    const int32_t before = g_camera.GetValue(kProbe);
+    EXPECT_EQ(Doc()->OpenDocumentFile(file), CameraDocument::OpenResult::NotLoaded);
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].text, "Unexpected file format.");
     EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(g_cameraData.GetValue(kProbe), before);
+    EXPECT_EQ(g_camera.GetValue(kProbe), before);
     EXPECT_TRUE(camera.Payloads().empty());
     EXPECT_EQ(Doc()->GetTitle(), "Untitled");
 }
 
 TEST_F(AppTest, AboutBoxShowsTheTwoLinesAndOk) {
-    ASSERT_EQ(Start(), CSLQ90App::kContinue);
+    ASSERT_EQ(Start(), Application::kContinue);
     QString text;
     QString title;
     QTimer::singleShot(0, [&] {
@@ -574,7 +575,7 @@ TEST_F(AppTest, AboutBoxShowsTheTwoLinesAndOk) {
 }
 
 TEST_F(AppTest, UnregisterRemovesEverythingAndTheEndStoresNothing) {
-    ASSERT_EQ(Start({"-UNREGISTER"}), CSLQ90App::kExitOk);
+    ASSERT_EQ(Start({"-UNREGISTER"}), Application::kExitOk);
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].text,
               "System registry entries have been removed and the INI file (if any) was deleted.");

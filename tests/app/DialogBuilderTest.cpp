@@ -11,8 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/DialogBuilder.h"
-#include "app/SpinButton.h"
+#include "widgets/DialogBuilder.h"
+#include "widgets/SpinButton.h"
 
 using namespace sltx;
 using sltx::ui::FindControl;

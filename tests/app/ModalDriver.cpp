@@ -3,9 +3,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/CCommSetupDlg.h"
-#include "app/DialogBuilder.h"
-#include "res/CommSetupLayout.h"
+#include "app/ChannelSetupDialog.h"
+#include "widgets/DialogBuilder.h"
+#include "res/ChannelSetupLayout.h"
 
 namespace sltx::test {
 namespace {
@@ -33,7 +33,7 @@ void ModalDriver::Poll() {
         }
         if (!button) button = box->defaultButton() ? box->defaultButton() : box->buttons().value(0);
         QTest::mouseClick(button, Qt::LeftButton);
-    } else if (auto* dlg = qobject_cast<CCommSetupDlg*>(w)) {
+    } else if (auto* dlg = qobject_cast<ChannelSetupDialog*>(w)) {
         if (setup) setup(*dlg);
         else QTest::mouseClick(ui::FindControl<QPushButton>(dlg, commsetup::kOpen), Qt::LeftButton);
     } else if (auto* files = qobject_cast<QFileDialog*>(w)) {

@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-class CCommSetupDlg;
+class ChannelSetupDialog;
 
 namespace sltx::test {
 
@@ -28,7 +28,7 @@ public:
 
     std::vector<SeenBox> boxes;
     std::deque<QMessageBox::StandardButton> answers;
-    std::function<void(CCommSetupDlg&)> setup;        // default: click OPEN
+    std::function<void(ChannelSetupDialog&)> setup;        // default: click OPEN
     std::function<void(QFileDialog&)> fileDialog;      // default: reject
 
 private:

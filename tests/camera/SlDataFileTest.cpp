@@ -12,7 +12,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "camera/CRegisterValues.h"
+#include "camera/RegisterValues.h"
 #include "camera/SlDataFile.h"
 
 namespace fs = std::filesystem;
@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(SlDataFileTest, SaveWritesTheExact312ByteLayout) {
-    CRegisterValues values;
+    RegisterValues values;
     values.SetValue(0, 0x01020304);
     values.SetValue(71, -2);
     const std::string path = PathOf("a.sl");
@@ -77,7 +77,7 @@ TEST_F(SlDataFileTest, RoundTripIsByteExactAndRestoresEveryValue) {
     const std::string second = PathOf("second.sl");
     ASSERT_TRUE(SlDataFile::WriteFile(first, Distinct()).ok);
 
-    CRegisterValues loaded;
+    RegisterValues loaded;
     ASSERT_EQ(SlDataFile::Load(first, loaded).status, Status::Ok);
     for (int i = 0; i < sltx::reg::kCount; ++i) EXPECT_EQ(loaded.GetValue(i), Distinct()[static_cast<size_t>(i)]);
 
@@ -116,7 +116,7 @@ TEST_F(SlDataFileTest, RejectedFilesLeaveEveryValueUntouched) {
     for (const auto& c : cases) {
         const std::string path = PathOf("case.sl");
         WriteBytes(path, c.bytes);
-        CRegisterValues values;
+        RegisterValues values;
         EXPECT_EQ(SlDataFile::Load(path, values).status, c.expected) << c.what;
         for (int i = 0; i < sltx::reg::kCount; ++i)
             ASSERT_EQ(values.GetValue(i), GetDefault(i, true)) << c.what << ", index " << i;
@@ -134,7 +134,7 @@ TEST_F(SlDataFileTest, AcceptsExtraBytesAndTheLongArchiveFormsOfTheHeader) {
     for (const auto& bytes : {longer, form16, form32}) {
         const std::string path = PathOf("ok.sl");
         WriteBytes(path, bytes);
-        CRegisterValues values;
+        RegisterValues values;
         ASSERT_EQ(SlDataFile::Load(path, values).status, Status::Ok) << bytes.size() << " bytes";
         for (int i = 0; i < sltx::reg::kCount; ++i) EXPECT_EQ(values.GetValue(i), Distinct()[static_cast<size_t>(i)]);
     }

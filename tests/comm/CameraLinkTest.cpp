@@ -9,7 +9,7 @@
 #include <chrono>
 #include <string>
 
-#include "comm/CCameraComm.h"
+#include "comm/CameraConnection.h"
 #include "comm/CameraLinkPort.h"
 #include "support/RecordingHostUi.h"
 
@@ -54,16 +54,16 @@ Fake BindFake() {
 TEST(CameraLink, UnusableLibrariesFailWithCodeFour) {
     sltx::test::RecordingHostUi host;
     for (const char* library : {"", "/nonexistent/libclser.so", "nosuchgrabber.dll", SLTX_CL_NO_CLOSE}) {
-        CCameraComm comm;
+        CameraConnection comm;
         EXPECT_EQ(comm.OpenCameraLink(library), -4) << library;
-        EXPECT_FALSE(CCameraComm::IsCameraLinkOpen());
+        EXPECT_FALSE(CameraConnection::IsCameraLinkOpen());
     }
     EXPECT_TRUE(host.boxes.empty());
 }
 
 TEST(CameraLink, BoardThatDoesNotOpenShowsABoxAndLeavesTheChannelClosed) {
     sltx::test::RecordingHostUi host;
-    CCameraComm comm;
+    CameraConnection comm;
     comm.SetStatus(7);
     EXPECT_EQ(comm.OpenCameraLink(SLTX_CL_INIT_FAILS), 0);
     ASSERT_EQ(host.boxes.size(), 1u);
@@ -72,7 +72,7 @@ TEST(CameraLink, BoardThatDoesNotOpenShowsABoxAndLeavesTheChannelClosed) {
     EXPECT_EQ(host.boxes[0].icon, sltx::MsgIcon::Stop);
     EXPECT_EQ(host.boxes[0].buttons, sltx::MsgButtons::Ok);
     EXPECT_FALSE(host.boxes[0].hasOwner);
-    EXPECT_EQ(comm.m_nStatus, 7);
+    EXPECT_EQ(comm.m_status, 7);
     EXPECT_EQ(g_serialRef, nullptr);
     uint8_t byte = 0;
     EXPECT_EQ(comm.WriteBytes(&byte, 1, 10), -3);   // traffic falls to the unopened COM port
@@ -82,20 +82,20 @@ TEST(CameraLink, DllNameFindsTheSharedObjectBesideIt) {
     const std::string so = SLTX_CL_FAKE;
     const size_t slash = so.rfind('/');
     const std::string stem = so.substr(slash + 4, so.size() - slash - 4 - 3);   // lib<stem>.so
-    CCameraComm comm;
+    CameraConnection comm;
     EXPECT_EQ(comm.OpenCameraLink(so.substr(0, slash + 1) + stem + ".dll"), 0);
-    EXPECT_TRUE(CCameraComm::IsCameraLinkOpen());
+    EXPECT_TRUE(CameraConnection::IsCameraLinkOpen());
 }
 
 class CameraLinkFake : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(comm.OpenCameraLink(SLTX_CL_FAKE), 0);
-        ASSERT_TRUE(CCameraComm::IsCameraLinkOpen());
+        ASSERT_TRUE(CameraConnection::IsCameraLinkOpen());
         fake = BindFake();
         fake.reset();
     }
-    CCameraComm comm;
+    CameraConnection comm;
     Fake fake{};
 };
 
@@ -108,7 +108,7 @@ TEST_F(CameraLinkFake, EarlyReturningLibraryIsAskedAgainUntilTheBytesCome) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 3), "abc");
     EXPECT_EQ(fake.firstTimeout(), 500u);   // the per-byte figure is the whole call's time-out
     EXPECT_GE(fake.readCalls(), 2u);
-    EXPECT_EQ(comm.m_nStatus, 0);
+    EXPECT_EQ(comm.m_status, 0);
 }
 
 TEST_F(CameraLinkFake, SilentLibraryIsWaitedOutWithoutSpinningAndStoresTimeOut) {
@@ -116,7 +116,7 @@ TEST_F(CameraLinkFake, SilentLibraryIsWaitedOutWithoutSpinningAndStoresTimeOut) 
     const auto start = Clock::now();
     EXPECT_EQ(comm.ReadBytes(&byte, 1, 100), 0);
     EXPECT_GE(MsSince(start), 100);
-    EXPECT_EQ(comm.m_nStatus, 5);
+    EXPECT_EQ(comm.m_status, 5);
     EXPECT_LE(fake.readCalls(), 60u);   // short sleeps between empty answers
 }
 
@@ -134,7 +134,7 @@ TEST_F(CameraLinkFake, RefusedWriteReturnsTheShortCountAndStoresTimeOut) {
     EXPECT_STREQ(fake.written(), "\x05");
     fake.refuseWrites(1);
     EXPECT_EQ(comm.WriteBytes(bytes, 1, 20), 0);
-    EXPECT_EQ(comm.m_nStatus, 5);
+    EXPECT_EQ(comm.m_status, 5);
 }
 
 TEST_F(CameraLinkFake, PurgeDrainsPendingInputAndSucceeds) {
@@ -155,7 +155,7 @@ TEST_F(CameraLinkFake, CloseTwiceClosesTheChannelOnce) {
     EXPECT_EQ(comm.Close(), 0);
     EXPECT_EQ(comm.Close(), 0);
     EXPECT_EQ(fake.closeCalls(), 1u);
-    EXPECT_FALSE(CCameraComm::IsCameraLinkOpen());
+    EXPECT_FALSE(CameraConnection::IsCameraLinkOpen());
 }
 
 } // namespace

@@ -3,30 +3,30 @@
 
 #include <gtest/gtest.h>
 
-#include "comm/CCameraComm.h"
+#include "comm/CameraConnection.h"
 
 namespace {
 
 TEST(CommStatus, CodeOneKeepsTheInnerCodeAndNeverStoresItself) {
-    CCommError fresh;
+    CommStatus fresh;
     EXPECT_EQ(fresh.SetStatus(1), 0);
-    EXPECT_EQ(fresh.m_nStatus, 0);
+    EXPECT_EQ(fresh.m_status, 0);
 
-    CCommError error;
+    CommStatus error;
     EXPECT_EQ(error.SetStatus(7), -7);
     EXPECT_EQ(error.SetStatus(1), -7);
-    EXPECT_EQ(error.m_nStatus, 7);
+    EXPECT_EQ(error.m_status, 7);
     EXPECT_EQ(error.SetStatus(5), -5);
-    EXPECT_EQ(error.m_nStatus, 5);
+    EXPECT_EQ(error.m_status, 5);
 }
 
 TEST(CommStatus, MessagesAreWrappedAndOutOfRangeCodesReadAsSoftwareError) {
-    EXPECT_EQ(CCommError::StatusMessageFor(28), "ERROR - This should be a software error.");
-    EXPECT_EQ(CCommError::StatusMessageFor(-3), "ERROR - This should be a software error.");
-    EXPECT_EQ(CCommError::StatusMessageFor(26), "ERROR - Illegal message size of transmission data. ");
-    EXPECT_EQ(CCommError::StatusMessageFor(5), "ERROR - Communication time out detected.\nCheck the connection.");
-    EXPECT_EQ(CCommError::StatusMessageFor(27), "ERROR - Too long message received.");
-    CCommError error;
+    EXPECT_EQ(CommStatus::StatusMessageFor(28), "ERROR - This should be a software error.");
+    EXPECT_EQ(CommStatus::StatusMessageFor(-3), "ERROR - This should be a software error.");
+    EXPECT_EQ(CommStatus::StatusMessageFor(26), "ERROR - Illegal message size of transmission data. ");
+    EXPECT_EQ(CommStatus::StatusMessageFor(5), "ERROR - Communication time out detected.\nCheck the connection.");
+    EXPECT_EQ(CommStatus::StatusMessageFor(27), "ERROR - Too long message received.");
+    CommStatus error;
     error.SetStatus(20);
     EXPECT_EQ(error.GetStatusMessage(), "ERROR - Unexpected character received from camera unit.");
 }
@@ -43,7 +43,7 @@ TEST(CommStatus, FirstLineErrorFlagInTheFixedOrderDecides) {
         {0x0005, 14}, {0x1904, 15}, {0x1A00, 17}, {0x1200, 18},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CCameraComm::StatusFromCommErrors(c.flags), c.code) << std::hex << "flags 0x" << c.flags;
+        EXPECT_EQ(CameraConnection::StatusFromCommErrors(c.flags), c.code) << std::hex << "flags 0x" << c.flags;
     }
 }
 

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "comm/CCameraComm.h"
+#include "comm/CameraConnection.h"
 
 namespace {
 
 uint8_t ChecksumOf(const std::string& bytes) {
-    return CCameraComm::Checksum(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+    return CameraConnection::Checksum(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
 }
 
 // Reply frame around a body (STX, data, ETX) with its correct checksum digits.
@@ -25,12 +25,12 @@ std::string WithChecksum(const std::string& body) {
 std::string Command(uint8_t mode, uint8_t area, uint8_t address, int32_t minimum, int32_t maximum, int32_t value) {
     char out[sltx::proto::kCommandBufferSize];
     std::memset(out, '#', sizeof out);
-    CCameraComm::BuildCommand(out, mode, sltx::proto::kFixedByte, area, address, minimum, maximum, value);
+    CameraConnection::BuildCommand(out, mode, sltx::proto::kFixedByte, area, address, minimum, maximum, value);
     return out;
 }
 
 TEST(ProtocolCodec, ChecksumIsTheComplementOfTheByteSum) {
-    EXPECT_EQ(CCameraComm::Checksum(nullptr, 0), 0xFF);
+    EXPECT_EQ(CameraConnection::Checksum(nullptr, 0), 0xFF);
     EXPECT_EQ(ChecksumOf("\x02\x03"), 0xFA);                  // empty payload
     EXPECT_EQ(ChecksumOf("\x02" "01FF01080A0000" "\x03"), 0x13);
     EXPECT_EQ(ChecksumOf("\x02" "123400" "\x03"), 0xD0);
@@ -48,7 +48,7 @@ TEST(ProtocolCodec, ParseHexAcceptsBothCasesAndRejectsNothing) {
         {"", 0, 0},      {"AB", -1, 0},   {"G", 1, 'G' - 55}, {"AB", 1, 10},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CCameraComm::ParseHex(c.text, c.count), c.value) << c.text << " / " << c.count;
+        EXPECT_EQ(CameraConnection::ParseHex(c.text, c.count), c.value) << c.text << " / " << c.count;
     }
 }
 
@@ -69,12 +69,12 @@ TEST(ProtocolCodec, OrderValueBytesSwapsOnlyCommonAreaValuesByWidth) {
         {0x02, 0, 0xFFFF, -1, -1},
     };
     for (const Case& c : cases) {
-        const int32_t once = CCameraComm::OrderValueBytes(c.area, c.minimum, c.maximum, c.value);
+        const int32_t once = CameraConnection::OrderValueBytes(c.area, c.minimum, c.maximum, c.value);
         EXPECT_EQ(once, c.ordered) << std::hex << "area " << c.area << " value " << c.value;
     }
     // For values that fit the register the rule is its own inverse.
-    EXPECT_EQ(CCameraComm::OrderValueBytes(0x01, 0, 0x0FFF, 0x4004), 0x0440);
-    EXPECT_EQ(CCameraComm::OrderValueBytes(0x81, 0, 0xFFFFFF, 0x563412), 0x123456);
+    EXPECT_EQ(CameraConnection::OrderValueBytes(0x01, 0, 0x0FFF, 0x4004), 0x0440);
+    EXPECT_EQ(CameraConnection::OrderValueBytes(0x81, 0, 0xFFFFFF, 0x563412), 0x123456);
 }
 
 TEST(ProtocolCodec, RegisterCommandsMatchTheCameraExamples) {
@@ -122,11 +122,11 @@ TEST(ProtocolCodec, CheckReplyReportsTheFirstFailingTest) {
         {WithChecksum("\x02" "XYZXYZ\x03"), 0},   // data characters are not tested here
     };
     for (const Case& c : cases) {
-        CCameraComm comm;
+        CameraConnection comm;
         const int32_t result =
             comm.CheckReply(reinterpret_cast<const uint8_t*>(c.reply.data()), static_cast<int32_t>(c.reply.size()));
         EXPECT_EQ(result, -c.status);
-        EXPECT_EQ(comm.m_nStatus, c.status);
+        EXPECT_EQ(comm.m_status, c.status);
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "comm/CCameraComm.h"
+#include "comm/CameraConnection.h"
 #include "support/ScriptedPeer.h"
 #include "support/TestTimeouts.h"
 
@@ -34,7 +34,7 @@ protected:
     }
 
     ScriptedPeer peer;
-    CCameraComm comm;
+    CameraConnection comm;
 };
 
 TEST_F(ProtocolPty, WriteRegisterSendsEnquiryThenTheFrameAndTracesEveryBlock) {
@@ -51,7 +51,7 @@ TEST_F(ProtocolPty, WriteRegisterSendsEnquiryThenTheFrameAndTracesEveryBlock) {
     EXPECT_EQ(peer.Finish(), kEnq + frame);
     EXPECT_EQ(peer.Failure(), "");
     EXPECT_EQ(traced, ">" + kEnq + "<" + kAck + ">" + frame + "<" + kAck);
-    EXPECT_EQ(comm.m_nStatus, 0);
+    EXPECT_EQ(comm.m_status, 0);
 }
 
 TEST_F(ProtocolPty, ReadRegisterDecodesTheReplyAndAcknowledgesIt) {
@@ -85,7 +85,7 @@ TEST_F(ProtocolPty, TooLongPayloadFailsWithoutSendingAnything) {
     char reply[8];
     EXPECT_EQ(comm.SendFrame(tooLong.c_str()), -26);
     EXPECT_EQ(comm.SendAndReceive(tooLong.c_str(), reply), -26);
-    EXPECT_EQ(comm.m_nStatus, 26);
+    EXPECT_EQ(comm.m_status, 26);
     EXPECT_EQ(peer.Finish(), "");
 }
 
@@ -117,7 +117,7 @@ TEST_F(ProtocolPty, FrameAcceptedOnTheThirdTrySucceeds) {
     peer.Start();
     EXPECT_EQ(comm.WriteRegister(0x00, 0xFF, 0x01, 0x00, 0, 0xFF, -1), 0);
     EXPECT_EQ(peer.Finish(), kEnq + Times(frame, 3));
-    EXPECT_EQ(comm.m_nStatus, 20);   // success never clears the stored code
+    EXPECT_EQ(comm.m_status, 20);   // success never clears the stored code
 }
 
 TEST_F(ProtocolPty, CorruptReplyDrawsANakAndTheRepetitionIsAccepted) {
@@ -132,7 +132,7 @@ TEST_F(ProtocolPty, CorruptReplyDrawsANakAndTheRepetitionIsAccepted) {
     EXPECT_EQ(value, 4660);
     EXPECT_EQ(peer.Finish(), kEnq + frame + kNak + kAck);
     EXPECT_EQ(peer.Failure(), "");
-    EXPECT_EQ(comm.m_nStatus, 25);
+    EXPECT_EQ(comm.m_status, 25);
 }
 
 TEST_F(ProtocolPty, FourCorruptRepliesEndEachMessageAttempt) {
@@ -171,7 +171,7 @@ TEST_F(ProtocolPty, ReplyRepeatedAfterTheFourthNakIsDroppedBeforeTheNextAttempt)
     EXPECT_STREQ(reply, "341200");
     EXPECT_EQ(peer.Finish(), kEnq + frame + Times(kNak, 4) + kEnq + frame + kAck);
     EXPECT_EQ(peer.Failure(), "");
-    EXPECT_EQ(comm.m_nStatus, 25);   // dropping the repetition stores nothing
+    EXPECT_EQ(comm.m_status, 25);   // dropping the repetition stores nothing
 }
 
 TEST_F(ProtocolPty, NonHexReplyDataIsAcknowledgedButTheReadFails) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "comm/CCameraComm.h"
+#include "comm/CameraConnection.h"
 #include "sim/CamsimProcess.h"
 #include "support/SimulatedCamera.h"
 #include "support/TestTimeouts.h"
@@ -42,12 +42,12 @@ public:
         } else {
             setenv("SLTX_CAMSIM", options.c_str(), 1);
             m_opened = comm.OpenCameraLink(SimulatedCamera::CameraLinkLibraryPath()) == 0 &&
-                       CCameraComm::IsCameraLinkOpen();
+                       CameraConnection::IsCameraLinkOpen();
             unsetenv("SLTX_CAMSIM");
         }
     }
     bool Opened() const { return m_opened; }
-    CCameraComm comm;
+    CameraConnection comm;
 
 private:
     Channel m_channel;
@@ -65,7 +65,7 @@ constexpr int32_t kMaximum = 65535;
 TEST_P(SimulatorProtocol, WrittenRegistersReadBackInTheirByteOrder) {
     SimulatorChannel camera(GetParam(), "");
     ASSERT_TRUE(camera.Opened());
-    CCameraComm& comm = camera.comm;
+    CameraConnection& comm = camera.comm;
     for (int32_t value : {0x1234, 1088, 0, 65535}) {
         EXPECT_EQ(comm.WriteRegister(0x00, 0xFF, 0x01, kAddress, kMinimum, kMaximum, value), 0);
         int32_t back = -1;
@@ -76,7 +76,7 @@ TEST_P(SimulatorProtocol, WrittenRegistersReadBackInTheirByteOrder) {
     int32_t info = 0;
     EXPECT_EQ(comm.ReadRegister(0x00, 0xFF, 0x90, 0x00, 0, 65535, &info), 0);
     EXPECT_EQ(info, 'N' + 256 * 'O');
-    EXPECT_EQ(comm.m_nStatus, 0);
+    EXPECT_EQ(comm.m_status, 0);
 }
 
 TEST_P(SimulatorProtocol, FaultsEndWithTheirStatusCodes) {

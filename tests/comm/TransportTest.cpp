@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "comm/CCameraComm.h"
+#include "comm/CameraConnection.h"
 #include "platform/SerialDevice.h"
 #include "support/ScriptedPeer.h"
 
@@ -23,32 +23,32 @@ long long MsSince(Clock::time_point start) {
 }
 
 // Gives tests a look at the open device's settings.
-class InspectableComm : public CCameraComm {
+class InspectableComm : public CameraConnection {
 public:
     termios Settings() const {
         termios t{};
-        tcgetattr(m_hPort->Fd(), &t);
+        tcgetattr(m_serialDevice->Fd(), &t);
         return t;
     }
 };
 
 TEST(Transport, PortNumbersMapToDevicePaths) {
     unsetenv("SLTX_COM4");
-    CCameraComm::SetPortPathResolver(nullptr);
-    EXPECT_EQ(CCameraComm::DevicePathForPort(1), "/dev/ttyS0");
-    EXPECT_EQ(CCameraComm::DevicePathForPort(0), "");
-    CCameraComm::SetPortPathResolver([](int32_t port) { return port == 4 ? std::string("/dev/ttyUSB0") : ""; });
-    EXPECT_EQ(CCameraComm::DevicePathForPort(4), "/dev/ttyUSB0");
-    EXPECT_EQ(CCameraComm::DevicePathForPort(3), "/dev/ttyS2");
+    CameraConnection::SetPortPathResolver(nullptr);
+    EXPECT_EQ(CameraConnection::DevicePathForPort(1), "/dev/ttyS0");
+    EXPECT_EQ(CameraConnection::DevicePathForPort(0), "");
+    CameraConnection::SetPortPathResolver([](int32_t port) { return port == 4 ? std::string("/dev/ttyUSB0") : ""; });
+    EXPECT_EQ(CameraConnection::DevicePathForPort(4), "/dev/ttyUSB0");
+    EXPECT_EQ(CameraConnection::DevicePathForPort(3), "/dev/ttyS2");
     setenv("SLTX_COM4", "/dev/pts/77", 1);
-    EXPECT_EQ(CCameraComm::DevicePathForPort(4), "/dev/pts/77");
+    EXPECT_EQ(CameraConnection::DevicePathForPort(4), "/dev/pts/77");
     unsetenv("SLTX_COM4");
-    CCameraComm::SetPortPathResolver(nullptr);
+    CameraConnection::SetPortPathResolver(nullptr);
 }
 
 TEST(Transport, OutOfRangePortsFailWithCodeTwoAfterClosingTheOpenPort) {
     ScriptedPeer peer;
-    CCameraComm comm;
+    CameraConnection comm;
     for (int32_t port : {11, -1, 1000}) {
         ASSERT_EQ(comm.OpenDevice(peer.SlavePath(), 9600), 0);
         EXPECT_EQ(comm.OpenPort(port, 9600), -2) << port;
@@ -57,21 +57,21 @@ TEST(Transport, OutOfRangePortsFailWithCodeTwoAfterClosingTheOpenPort) {
 }
 
 TEST(Transport, MissingDevicesFailWithCodeFour) {
-    CCameraComm comm;
+    CameraConnection comm;
     setenv("SLTX_COM5", "/nonexistent/tty", 1);
     EXPECT_EQ(comm.OpenPort(5, 9600), -4);
-    EXPECT_EQ(comm.m_nPort, 5);
+    EXPECT_EQ(comm.m_port, 5);
     unsetenv("SLTX_COM5");
     EXPECT_EQ(comm.OpenPort(0, 9600), -4);   // port 0 names no device
-    EXPECT_EQ(comm.m_nPort, 0);
+    EXPECT_EQ(comm.m_port, 0);
     EXPECT_EQ(comm.OpenDevice("/dev/null", 9600), -4);   // not a serial line
     EXPECT_FALSE(comm.IsPortOpen());
 }
 
 TEST(Transport, HeldDeviceCannotBeOpenedTwice) {
     ScriptedPeer peer;
-    CCameraComm holder;
-    CCameraComm other;
+    CameraConnection holder;
+    CameraConnection other;
     ASSERT_EQ(holder.OpenDevice(peer.SlavePath(), 115200), 0);
     EXPECT_EQ(other.OpenDevice(peer.SlavePath(), 115200), -4);
     EXPECT_FALSE(other.IsPortOpen());
@@ -85,7 +85,7 @@ TEST(Transport, OpenPortSetsRawEightBitsNoParityOneStopBitNoFlowControl) {
     InspectableComm comm;
     ASSERT_EQ(comm.OpenPort(3, 115200), 0);
     unsetenv("SLTX_COM3");
-    EXPECT_EQ(comm.m_nPort, 3);
+    EXPECT_EQ(comm.m_port, 3);
     const termios t = comm.Settings();
     EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B115200));
     EXPECT_EQ(cfgetispeed(&t), static_cast<speed_t>(B115200));
@@ -101,7 +101,7 @@ TEST(Transport, OpenPortSetsRawEightBitsNoParityOneStopBitNoFlowControl) {
 TEST(Transport, LineSettingsThatDoNotTakeLeaveThePortClosed) {
     ScriptedPeer peer;
     setenv("SLTX_COM2", peer.SlavePath().c_str(), 1);
-    CCameraComm comm;
+    CameraConnection comm;
     // termios has no 1.5 stop bits; a pseudo-terminal keeps no parity; 12345 is no baud rate.
     EXPECT_EQ(comm.OpenPort(2, 9600, 8, sltx::line::kOneAndHalfStopBits, 0), -5);
     EXPECT_FALSE(comm.IsPortOpen());
@@ -114,7 +114,7 @@ TEST(Transport, LineSettingsThatDoNotTakeLeaveThePortClosed) {
 }
 
 TEST(Transport, ByteOperationsCheckCountAndOpenPort) {
-    CCameraComm comm;
+    CameraConnection comm;
     uint8_t byte = 0;
     EXPECT_EQ(comm.WriteBytes(&byte, 1, 10), -3);
     EXPECT_EQ(comm.ReadBytes(&byte, 1, 10), -3);
@@ -130,7 +130,7 @@ TEST(Transport, ReadKeepsWhatCameBeforeTheDeadlineAndFailsWithTimeOut) {
     ScriptedPeer peer;
     peer.Say("12345");
     peer.Start();
-    CCameraComm comm;
+    CameraConnection comm;
     ASSERT_EQ(comm.OpenDevice(peer.SlavePath(), 9600), 0);
     uint8_t buffer[10] = {};
     const auto start = Clock::now();
@@ -143,7 +143,7 @@ TEST(Transport, ReadKeepsWhatCameBeforeTheDeadlineAndFailsWithTimeOut) {
 
 TEST(Transport, HungUpLineEndsReadsAndWritesAtOnceWithAnIoError) {
     ScriptedPeer peer;
-    CCameraComm comm;
+    CameraConnection comm;
     ASSERT_EQ(comm.OpenDevice(peer.SlavePath(), 9600), 0);
     peer.HangUp();
     uint8_t byte = 0;
@@ -151,7 +151,7 @@ TEST(Transport, HungUpLineEndsReadsAndWritesAtOnceWithAnIoError) {
     EXPECT_EQ(comm.ReadBytes(&byte, 1, 3000), -11);
     EXPECT_LT(MsSince(start), 1000);
     EXPECT_EQ(comm.WriteBytes(&byte, 1, 3000), 0);
-    EXPECT_EQ(comm.m_nStatus, 11);
+    EXPECT_EQ(comm.m_status, 11);
     EXPECT_LT(MsSince(start), 1000);
 }
 
@@ -159,7 +159,7 @@ TEST(Transport, PurgeDropsReceivedBytesButLetsSentBytesLeave) {
     ScriptedPeer peer;
     peer.Say("stale");
     peer.Start();
-    CCameraComm comm;
+    CameraConnection comm;
     ASSERT_EQ(comm.OpenDevice(peer.SlavePath(), 9600), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const uint8_t sent[] = {'A', 'C', 'K'};

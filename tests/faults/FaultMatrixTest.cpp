@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "camera/CCameraData.h"
+#include "camera/Camera.h"
 #include "faults/FaultTimeouts.h"
 #include "service/DefectList.h"
 #include "support/RecordingHostUi.h"
@@ -175,7 +175,7 @@ protected:
         const Fault& f = Faults()[GetParam().fault];
         camera_ = std::make_unique<SimulatedCamera>();
         ASSERT_TRUE(camera_->IsRunning()) << camera_->Error();
-        data_ = std::make_unique<CCameraData>();
+        data_ = std::make_unique<Camera>();
         data_->SetTimeouts(FaultTimeouts());
         ASSERT_EQ(data_->OpenDevice(camera_->SlavePath(), 9600), 0) << data_->GetStatusMessage();
 
@@ -228,13 +228,13 @@ protected:
         return -1;
     }
 
-    int32_t Code(int32_t result) const { return result < 0 ? data_->m_nStatus : 0; }
+    int32_t Code(int32_t result) const { return result < 0 ? data_->m_status : 0; }
 
     // Reads back from the camera with the fault cleared (write-all checks).
     std::array<int32_t, sltx::reg::kCount> ReadBackFromCamera() {
         data_->Close();
         camera_->SetOptions(sltx::sim::SimOptions{});
-        CCameraData checker;
+        Camera checker;
         checker.SetTimeouts(FaultTimeouts());
         std::array<int32_t, sltx::reg::kCount> values{};
         EXPECT_EQ(checker.OpenDevice(camera_->SlavePath(), 9600), 0);
@@ -245,7 +245,7 @@ protected:
 
     RecordingHostUi ui_;
     std::unique_ptr<SimulatedCamera> camera_;
-    std::unique_ptr<CCameraData> data_;
+    std::unique_ptr<Camera> data_;
     std::array<int32_t, sltx::reg::kCount> cameraValues_{};
     std::array<int32_t, sltx::reg::kCount> before_{};
     int lastRow_ = -1;

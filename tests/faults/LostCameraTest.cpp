@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "camera/CCameraData.h"
+#include "camera/Camera.h"
 #include "faults/FaultTimeouts.h"
 #include "sim/CamsimProcess.h"
 #include "support/RecordingHostUi.h"
@@ -40,7 +40,7 @@ bool IsLineLostCode(int32_t code) { return code == sltx::status::kTimeout || cod
 // What a sound simulated camera holds for every row.
 std::array<int32_t, sltx::reg::kCount> CameraReference() {
     SimulatedCamera camera;
-    CCameraData data;
+    Camera data;
     data.SetTimeouts(FaultTimeouts());
     std::array<int32_t, sltx::reg::kCount> values{};
     EXPECT_EQ(data.OpenDevice(camera.SlavePath(), 9600), 0);
@@ -55,7 +55,7 @@ TEST(LostCamera, SimulatorKilledDuringReadAll) {
     // Paced at 9600 baud a read-all takes over two seconds: time to kill it.
     CamsimProcess sim(SimulatedCamera::CamsimProgramPath(), {"--pace", "9600"});
     ASSERT_FALSE(sim.Path().empty());
-    CCameraData data;
+    Camera data;
     data.SetTimeouts(FaultTimeouts());
     ASSERT_EQ(data.OpenDevice(sim.Path(), 9600), 0) << data.GetStatusMessage();
     for (int i = 0; i < sltx::reg::kCount; ++i) data.SetValue(i, kUntouched);
@@ -72,7 +72,7 @@ TEST(LostCamera, SimulatorKilledDuringReadAll) {
     killer.join();
 
     ASSERT_LT(result, 0);
-    EXPECT_TRUE(IsLineLostCode(data.m_nStatus)) << data.m_nStatus;
+    EXPECT_TRUE(IsLineLostCode(data.m_status)) << data.m_status;
     EXPECT_LT(elapsed, kKillAfter.count() + kQuickFailureMs);
     ASSERT_GT(lastRow, 0);
     ASSERT_LT(lastRow, sltx::reg::kCount - 1);
@@ -103,7 +103,7 @@ TEST(LostCamera, PseudoTerminalVanishesBetweenExchanges) {
     auto camera = std::make_unique<SimulatedCamera>();
     ASSERT_TRUE(camera->IsRunning());
     const std::string path = camera->SlavePath();
-    CCameraData data;
+    Camera data;
     data.SetTimeouts(FaultTimeouts());
     ASSERT_EQ(data.OpenDevice(path, 9600), 0);
     data.SetValue(7, kUntouched);
@@ -116,7 +116,7 @@ TEST(LostCamera, PseudoTerminalVanishesBetweenExchanges) {
         const auto start = Clock::now();
         EXPECT_LT(data.ReceiveRegister(7), 0);
         EXPECT_LT(MsSince(start), kQuickFailureMs);
-        EXPECT_TRUE(IsLineLostCode(data.m_nStatus)) << data.m_nStatus;
+        EXPECT_TRUE(IsLineLostCode(data.m_status)) << data.m_status;
         EXPECT_EQ(data.GetValue(7), kept);
         char reply[sltx::proto::kReplyDataLength + 1] = {};
         EXPECT_LT(data.SendAndReceive("01FF810A000000", reply), 0);

@@ -10,9 +10,9 @@
 #include <map>
 #include <set>
 
-#include "app/CSLQ90Doc.h"
+#include "document/CameraDocument.h"
 #include "camera/RegisterTable.h"
-#include "panel/CSLQ90View.h"
+#include "panel/ControlPanel.h"
 #include "panel/PanelBinding.h"
 #include "res/PanelFormLayout.h"
 #include "support/RecordingHostUi.h"
@@ -101,8 +101,8 @@ TEST(PanelForm, VisibleControlsDoNotOverlapAndStayOnTheForm) {
 
 TEST(PanelForm, NoCaptionOrValueIsClipped) {
     sltx::test::RecordingHostUi ui;
-    CSLQ90Doc doc;
-    CSLQ90View view(&doc);
+    CameraDocument doc;
+    ControlPanel view(&doc);
     view.InitializePanel();
     const sltx::DialogLayout& form = sltx::panelform::Layout();
     for (std::size_t i = 0; i < form.count; ++i) {

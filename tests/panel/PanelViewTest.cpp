@@ -20,11 +20,11 @@
 #include <unistd.h>
 
 #include "TempWorkingDir.h"
-#include "app/CSLQ90Doc.h"
-#include "app/SpinButton.h"
-#include "camera/CCameraData.h"
+#include "document/CameraDocument.h"
+#include "widgets/SpinButton.h"
+#include "camera/Camera.h"
 #include "panel/AdjustLog.h"
-#include "panel/CSLQ90View.h"
+#include "panel/ControlPanel.h"
 #include "support/RecordingHostUi.h"
 #include "support/SimulatedCamera.h"
 
@@ -34,7 +34,7 @@ using sltx::test::ReadFileBytes;
 using sltx::test::RecordingHostUi;
 using sltx::test::SimulatedCamera;
 using sltx::test::TempWorkingDir;
-using Action = CSLQ90View::ScrollAction;
+using Action = ControlPanel::ScrollAction;
 namespace area = sltx::sim::area;
 
 using sltx::test::FastTimeouts;
@@ -44,23 +44,23 @@ protected:
     void TearDown() override {
         view_.reset();
         doc_.reset();
-        g_cameraData.Close();
-        for (int i = 0; i < sltx::reg::kCount; ++i) g_cameraData.ResetToDefault(i);
-        g_cameraData.m_nStatus = 0;
+        g_camera.Close();
+        for (int i = 0; i < sltx::reg::kCount; ++i) g_camera.ResetToDefault(i);
+        g_camera.m_status = 0;
     }
 
     // Starts a camera, reads it as the program does at start-up and shows the panel.
     void Start(sltx::sim::SimOptions options = {}, bool readCamera = true) {
         camera_ = std::make_unique<SimulatedCamera>(options);
         ASSERT_TRUE(camera_->IsRunning()) << camera_->Error();
-        g_cameraData.SetTimeouts(FastTimeouts());
-        ASSERT_EQ(g_cameraData.OpenDevice(camera_->SlavePath(), 9600), 0);
+        g_camera.SetTimeouts(FastTimeouts());
+        ASSERT_EQ(g_camera.OpenDevice(camera_->SlavePath(), 9600), 0);
         if (readCamera) {
-            ASSERT_GT(g_cameraData.ReadAll(), 0);
+            ASSERT_GT(g_camera.ReadAll(), 0);
         }
-        doc_ = std::make_unique<CSLQ90Doc>();
-        view_ = std::make_unique<CSLQ90View>(doc_.get());
-        QObject::connect(doc_.get(), &CSLQ90Doc::UpdateAllViews, view_.get(), &CSLQ90View::UpdatePanel);
+        doc_ = std::make_unique<CameraDocument>();
+        view_ = std::make_unique<ControlPanel>(doc_.get());
+        QObject::connect(doc_.get(), &CameraDocument::UpdateAllViews, view_.get(), &ControlPanel::UpdatePanel);
         view_->InitializePanel();
         view_->show();
         camera_->ClearPayloads();
@@ -94,8 +94,8 @@ protected:
     TempWorkingDir dir_;
     RecordingHostUi ui_;
     std::unique_ptr<SimulatedCamera> camera_;
-    std::unique_ptr<CSLQ90Doc> doc_;
-    std::unique_ptr<CSLQ90View> view_;
+    std::unique_ptr<CameraDocument> doc_;
+    std::unique_ptr<ControlPanel> view_;
 };
 
 TEST_F(PanelViewTest, RefreshShowsTheCameraAndHidesTheFactoryBlock) {

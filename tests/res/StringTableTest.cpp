@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "comm/CCommError.h"
+#include "comm/CommStatus.h"
 #include "res/StringTable.h"
 
 namespace {
@@ -22,23 +22,23 @@ TEST(StringTable, ReplacesEveryPercentOneAndKeepsBlanks) {
 }
 
 TEST(StatusCodes, RuleOfCodeOneKeepsTheInnerCode) {
-    CCommError e;
+    CommStatus e;
     EXPECT_EQ(e.SetStatus(1), 0);
-    EXPECT_EQ(e.m_nStatus, 0);
+    EXPECT_EQ(e.m_status, 0);
     EXPECT_EQ(e.SetStatus(7), -7);
     EXPECT_EQ(e.SetStatus(1), -7);
-    EXPECT_EQ(e.m_nStatus, 7);
+    EXPECT_EQ(e.m_status, 7);
 }
 
 TEST(StatusCodes, MessagesAreWrappedAndOutOfRangeCodesFallBack) {
     const std::string software = "ERROR - This should be a software error.";
-    EXPECT_EQ(CCommError::StatusMessageFor(28), software);
-    EXPECT_EQ(CCommError::StatusMessageFor(-3), software);
-    EXPECT_EQ(CCommError::StatusMessageFor(26), "ERROR - Illegal message size of transmission data. ");
-    EXPECT_EQ(CCommError::StatusMessageFor(5), "ERROR - Communication time out detected.\nCheck the connection.");
-    EXPECT_EQ(CCommError::StatusMessageFor(27), "ERROR - Too long message received.");
+    EXPECT_EQ(CommStatus::StatusMessageFor(28), software);
+    EXPECT_EQ(CommStatus::StatusMessageFor(-3), software);
+    EXPECT_EQ(CommStatus::StatusMessageFor(26), "ERROR - Illegal message size of transmission data. ");
+    EXPECT_EQ(CommStatus::StatusMessageFor(5), "ERROR - Communication time out detected.\nCheck the connection.");
+    EXPECT_EQ(CommStatus::StatusMessageFor(27), "ERROR - Too long message received.");
     for (int code = 0; code <= sltx::status::kHighest; ++code) {
-        EXPECT_NE(CCommError::StatusMessageFor(code), "ERROR - ") << "code " << code << " has no text";
+        EXPECT_NE(CommStatus::StatusMessageFor(code), "ERROR - ") << "code " << code << " has no text";
     }
 }
 

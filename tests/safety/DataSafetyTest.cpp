@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "camera/CCameraData.h"
+#include "camera/Camera.h"
 #include "camera/SlDataFile.h"
 #include "panel/AdjustLog.h"
 #include "support/RecordingHostUi.h"
@@ -110,7 +110,7 @@ TEST(DataSafety, SecondProgramOnTheDeviceGetsTheOpenErrorAndTheFirstGoesOn) {
     sltx::test::RecordingHostUi ui;
     sltx::test::SimulatedCamera camera;
     ASSERT_TRUE(camera.IsRunning());
-    CCameraData first;
+    Camera first;
     ASSERT_EQ(first.OpenDevice(camera.SlavePath(), 9600), 0);
     ASSERT_GE(first.ReadOne(7), 0);
 
@@ -122,7 +122,7 @@ TEST(DataSafety, SecondProgramOnTheDeviceGetsTheOpenErrorAndTheFirstGoesOn) {
     EXPECT_EQ(WEXITSTATUS(status), sltx::status::kCannotOpenPort);
 
     // Another channel in this process is refused the same way.
-    CCameraData second;
+    Camera second;
     EXPECT_EQ(second.OpenDevice(camera.SlavePath(), 9600), -sltx::status::kCannotOpenPort);
 
     // The first keeps its channel: reads and writes go through.

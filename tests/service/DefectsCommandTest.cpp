@@ -7,7 +7,7 @@
 
 #include "cli/CliContext.h"
 #include "cli/DefectsCommand.h"
-#include "comm/CCommError.h"
+#include "comm/CommStatus.h"
 #include "service/DefectList.h"
 #include "support/SimulatedCamera.h"
 

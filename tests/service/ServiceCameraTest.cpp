@@ -33,7 +33,7 @@ protected:
     }
     RecordingHostUi ui;
     std::unique_ptr<SimulatedCamera> sim;
-    CCameraData camera;
+    Camera camera;
 };
 
 TEST_F(ServiceCamera, DefectTableStopsAtTheEndMark) {
@@ -70,7 +70,7 @@ TEST_F(ServiceCamera, FailedCoordinateReadEndsTheTableWithItsCode) {
     EXPECT_FALSE(table.complete());
     EXPECT_EQ(table.result, -status::kTimeout);
     EXPECT_EQ(table.points.size(), 2u);
-    EXPECT_EQ(camera.m_nStatus, status::kTimeout);
+    EXPECT_EQ(camera.m_status, status::kTimeout);
     EXPECT_TRUE(ui.boxes.empty());   // the caller decides how to report it
 }
 
@@ -156,7 +156,7 @@ TEST_F(ServiceCamera, EditorReadFailureKeepsTheFieldAndShowsTheStatus) {
     EXPECT_EQ(ReadRow(camera, Mode::Fpga, Area::Dsp, "00", data), RowOutcome::CommFailed);
     EXPECT_EQ(data, "00");
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, CCommError::StatusMessageFor(status::kTimeout));
+    EXPECT_EQ(ui.boxes[0].text, CommStatus::StatusMessageFor(status::kTimeout));
     EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Stop);
 }
 

@@ -21,13 +21,14 @@
 #include <functional>
 
 #include "ServiceTestCamera.h"
-#include "app/CSLQ90Doc.h"
-#include "app/DialogBuilder.h"
+#include "document/CameraDocument.h"
+#include "widgets/DialogBuilder.h"
 #include "camera/RegisterIndex.h"
-#include "res/CommandMenuLayout.h"
+#include "res/RegisterEditorLayout.h"
 #include "res/DefectsLayout.h"
 #include "res/ManualCommandLayout.h"
-#include "service/CDefectsDlg.h"
+#include "service/DefectsDialog.h"
+#include "service/ServiceDialogs.h"
 #include "service/DefectDetection.h"
 #include "service/DefectList.h"
 #include "service/ServiceStringIds.h"
@@ -63,18 +64,18 @@ std::vector<std::string> BoxTexts(const RecordingHostUi& ui) {
     return texts;
 }
 
-class ServiceDialogs : public ::testing::Test {
+class EngineerWindows : public ::testing::Test {
 protected:
     void Open(const sim::SimOptions& options = {}) {
         sim = std::make_unique<SimulatedCamera>(options);
-        OpenOnSimulator(g_cameraData, *sim);
+        OpenOnSimulator(g_camera, *sim);
         mainWindow.show();
-        doc.SetMainWindow(&mainWindow);
+        doc.SetOwnerWindow(&mainWindow);
     }
     void TearDown() override {
-        delete doc.CommandMenuDialog();
-        delete doc.DefectsDialog();
-        g_cameraData.Close();
+        delete services.RegisterEditorWindow();
+        delete services.DefectsWindow();
+        g_camera.Close();
     }
     // Runs action while a modal dialog is up; closer gets that dialog.
     void WithModal(const std::function<void(QDialog*)>& closer, const std::function<void()>& action) {
@@ -89,14 +90,15 @@ protected:
     RecordingHostUi ui;
     std::unique_ptr<SimulatedCamera> sim;
     QWidget mainWindow;
-    CSLQ90Doc doc;
+    CameraDocument doc;
+    ServiceDialogs services{&doc, &mainWindow};
 };
 
 // --- manual command ------------------------------------------------------
 
-TEST_F(ServiceDialogs, ManualSendUpperCasesTypedTextAndClosingReadsEverythingBack) {
+TEST_F(EngineerWindows, ManualSendUpperCasesTypedTextAndClosingReadsEverythingBack) {
     Open();
-    QSignalSpy updated(&doc, &CSLQ90Doc::UpdateAllViews);
+    QSignalSpy updated(&doc, &CameraDocument::UpdateAllViews);
     WithModal(
         [&](QDialog* dialog) {
             auto* field = FindControl<QLineEdit>(dialog, manualId::kTransmission);
@@ -111,14 +113,14 @@ TEST_F(ServiceDialogs, ManualSendUpperCasesTypedTextAndClosingReadsEverythingBac
             sim->ClearPayloads();
             QTest::keyClick(field, Qt::Key_Return);   // Enter acts as Exit
         },
-        [&] { doc.OnManualCommand(); });
+        [&] { services.OnManualCommand(); });
     EXPECT_TRUE(ui.boxes.empty()) << BoxTexts(ui).front();
     // The document's read-back after the dialog: every readable register.
     EXPECT_GT(CountPrefix(sim->Payloads(), "01FF81"), 30u);
     EXPECT_EQ(updated.count(), 1);
 }
 
-TEST_F(ServiceDialogs, ManualReadShowsTheReplyAndFailuresLeaveItEmpty) {
+TEST_F(EngineerWindows, ManualReadShowsTheReplyAndFailuresLeaveItEmpty) {
     Open();
     sim->SetRegister(sim::area::kCommon, 0x0A, 0x1234);
     WithModal(
@@ -135,15 +137,15 @@ TEST_F(ServiceDialogs, ManualReadShowsTheReplyAndFailuresLeaveItEmpty) {
             field->setText("01FF01080A0000");
             FindControl<QPushButton>(dialog, manualId::kRead)->click();
             EXPECT_EQ(received->text(), "");
-            EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{CCommError::StatusMessageFor(status::kTimeout)});
+            EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{CommStatus::StatusMessageFor(status::kTimeout)});
             dialog->reject();   // Escape / close box
         },
-        [&] { doc.OnManualCommand(); });
+        [&] { services.OnManualCommand(); });
     // Closing after a failed exchange still reads everything back.
     EXPECT_GT(CountPrefix(sim->Payloads(), "01FF81"), 30u);
 }
 
-TEST_F(ServiceDialogs, ManualTextOf23CharactersIsRefusedBeforeTheLine) {
+TEST_F(EngineerWindows, ManualTextOf23CharactersIsRefusedBeforeTheLine) {
     Open();
     WithModal(
         [&](QDialog* dialog) {
@@ -165,15 +167,15 @@ TEST_F(ServiceDialogs, ManualTextOf23CharactersIsRefusedBeforeTheLine) {
             EXPECT_EQ(field->text(), "ABC D");
             dialog->accept();
         },
-        [&] { doc.OnManualCommand(); });
+        [&] { services.OnManualCommand(); });
 }
 
 // --- register editor -------------------------------------------------------
 
-TEST_F(ServiceDialogs, EditorOpensOnDspWithTheKeySentOncePerNewWindow) {
+TEST_F(EngineerWindows, EditorOpensOnDspWithTheKeySentOncePerNewWindow) {
     Open();
-    doc.OnCommandMenu();
-    QDialog* first = doc.CommandMenuDialog();
+    services.OnCommandMenu();
+    QDialog* first = services.RegisterEditorWindow();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->parentWidget(), &mainWindow);
@@ -184,30 +186,30 @@ TEST_F(ServiceDialogs, EditorOpensOnDspWithTheKeySentOncePerNewWindow) {
     EXPECT_EQ(FindControl<QLineEdit>(first, editorId::kFirstAddress + 31)->text(), "1F");
     EXPECT_EQ(FindControl<QLineEdit>(first, editorId::kFirstData + 31)->text(), "00");
 
-    doc.OnCommandMenu();   // visible: only focused
-    EXPECT_EQ(doc.CommandMenuDialog(), first);
+    services.OnCommandMenu();   // visible: only focused
+    EXPECT_EQ(services.RegisterEditorWindow(), first);
     EXPECT_EQ(sim->Payloads().size(), 1u);
 
     QTest::keyClick(FindControl<QLineEdit>(first, editorId::kFirstData), Qt::Key_Escape);
     EXPECT_FALSE(first->isVisible());
     QPointer<QDialog> old(first);
-    doc.OnCommandMenu();   // hidden: replaced by a new window, which sends the key again
-    EXPECT_NE(doc.CommandMenuDialog(), first);
+    services.OnCommandMenu();   // hidden: replaced by a new window, which sends the key again
+    EXPECT_NE(services.RegisterEditorWindow(), first);
     EXPECT_EQ(sim->Payloads(), (std::vector<std::string>{"00FF01605A3C00", "00FF01605A3C00"}));
     QTest::qWait(1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(old.isNull());
 
     // Enter in a field closes the window as well.
-    QTest::keyClick(FindControl<QLineEdit>(doc.CommandMenuDialog(), editorId::kFirstData), Qt::Key_Return);
-    EXPECT_FALSE(doc.CommandMenuDialog()->isVisible());
+    QTest::keyClick(FindControl<QLineEdit>(services.RegisterEditorWindow(), editorId::kFirstData), Qt::Key_Return);
+    EXPECT_FALSE(services.RegisterEditorWindow()->isVisible());
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-TEST_F(ServiceDialogs, EditorWriteAllOnCommonPage60StopsAtTheBlankRow) {
+TEST_F(EngineerWindows, EditorWriteAllOnCommonPage60StopsAtTheBlankRow) {
     Open();
-    doc.OnCommandMenu();
-    QDialog* editor = doc.CommandMenuDialog();
+    services.OnCommandMenu();
+    QDialog* editor = services.RegisterEditorWindow();
     sim->ClearPayloads();
     FindControl<QAbstractButton>(editor, editorId::kAreaCommon)->click();
     FindControl<QAbstractButton>(editor, editorId::kFirstPage + 3)->click();
@@ -229,10 +231,10 @@ TEST_F(ServiceDialogs, EditorWriteAllOnCommonPage60StopsAtTheBlankRow) {
     EXPECT_EQ(ui.boxes.size(), 1u);
 }
 
-TEST_F(ServiceDialogs, EditorReadFillsARowAndModeSwitchChangesOnlyTheModeByte) {
+TEST_F(EngineerWindows, EditorReadFillsARowAndModeSwitchChangesOnlyTheModeByte) {
     Open();
-    doc.OnCommandMenu();
-    QDialog* editor = doc.CommandMenuDialog();
+    services.OnCommandMenu();
+    QDialog* editor = services.RegisterEditorWindow();
     sim->SetRegister(sim::area::kDsp, 0x05, 0xAB);
     sim->ClearPayloads();
     FindControl<QPushButton>(editor, editorId::kFirstRead + 5)->click();
@@ -257,10 +259,10 @@ TEST_F(ServiceDialogs, EditorReadFillsARowAndModeSwitchChangesOnlyTheModeByte) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-TEST_F(ServiceDialogs, EditorBulkButtonsStopAtTheFirstBadRowOrFailedExchange) {
+TEST_F(EngineerWindows, EditorBulkButtonsStopAtTheFirstBadRowOrFailedExchange) {
     Open();
-    doc.OnCommandMenu();
-    QDialog* editor = doc.CommandMenuDialog();
+    services.OnCommandMenu();
+    QDialog* editor = services.RegisterEditorWindow();
     auto data = [&](int row) { return FindControl<QLineEdit>(editor, editorId::kFirstData + row); };
     auto click = [&](int id) { FindControl<QAbstractButton>(editor, id)->click(); };
 
@@ -290,7 +292,7 @@ TEST_F(ServiceDialogs, EditorBulkButtonsStopAtTheFirstBadRowOrFailedExchange) {
     EXPECT_EQ(data(2)->text(), "00");
     EXPECT_EQ(data(3)->text(), "ZZ");
     EXPECT_EQ(data(31)->text(), "ZZ");
-    EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{CCommError::StatusMessageFor(status::kTimeout)});
+    EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{CommStatus::StatusMessageFor(status::kTimeout)});
 
     ui.boxes.clear();
     click(editorId::kAreaDsp);
@@ -303,24 +305,24 @@ TEST_F(ServiceDialogs, EditorBulkButtonsStopAtTheFirstBadRowOrFailedExchange) {
 
 // --- defects -----------------------------------------------------------------
 
-class DefectsDialog : public ServiceDialogs {
+class DefectsWindow : public EngineerWindows {
 protected:
-    CDefectsDlg* OpenDefects(const sim::SimOptions& options = {}) {
+    ::DefectsDialog* OpenDefects(const sim::SimOptions& options = {}) {
         Open(options);
-        doc.OnDefectsCorrection();
-        return qobject_cast<CDefectsDlg*>(doc.DefectsDialog());
+        services.OnDefectsCorrection();
+        return qobject_cast<::DefectsDialog*>(services.DefectsWindow());
     }
 };
 
-TEST_F(DefectsDialog, OpeningReadsHighAndTheSwitchAndShowsLowAsStored) {
+TEST_F(DefectsWindow, OpeningReadsHighAndTheSwitchAndShowsLowAsStored) {
     sim::SimOptions o;
     Open(o);
     sim->SetRegister(sim::area::kCommon, 0x4C, 5);
     sim->SetRegister(sim::area::kCommon, 0x4B, 1);
     sim->SetRegister(sim::area::kCommon, 0x4E, 99);
-    g_cameraData.SetValue(reg::kWhiteSpotThreshold2, 7);
-    doc.OnDefectsCorrection();
-    QDialog* dlg = doc.DefectsDialog();
+    g_camera.SetValue(reg::kWhiteSpotThreshold2, 7);
+    services.OnDefectsCorrection();
+    QDialog* dlg = services.DefectsWindow();
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->windowTitle(), "DEFECTS CORRECTION MENU");
     EXPECT_EQ(sim->Payloads(), (std::vector<std::string>{"01FF814C000000", "01FF814B000000"}));
@@ -339,20 +341,20 @@ TEST_F(DefectsDialog, OpeningReadsHighAndTheSwitchAndShowsLowAsStored) {
     EXPECT_TRUE(doc.IsModified());
 }
 
-TEST_F(DefectsDialog, UnknownSwitchValueSelectsNeitherButton) {
+TEST_F(DefectsWindow, UnknownSwitchValueSelectsNeitherButton) {
     Open();
     sim->SetRegister(sim::area::kCommon, 0x4B, 3);
-    doc.OnDefectsCorrection();
-    QDialog* dlg = doc.DefectsDialog();
+    services.OnDefectsCorrection();
+    QDialog* dlg = services.DefectsWindow();
     EXPECT_FALSE(FindControl<QAbstractButton>(dlg, defectsId::kCorrectionOn)->isChecked());
     EXPECT_FALSE(FindControl<QAbstractButton>(dlg, defectsId::kCorrectionOff)->isChecked());
 }
 
-TEST_F(DefectsDialog, ThresholdStepsWriteAndClamp) {
+TEST_F(DefectsWindow, ThresholdStepsWriteAndClamp) {
     Open();
     sim->SetRegister(sim::area::kCommon, 0x4C, 250);
-    doc.OnDefectsCorrection();
-    QDialog* dlg = doc.DefectsDialog();
+    services.OnDefectsCorrection();
+    QDialog* dlg = services.DefectsWindow();
     auto* high = FindControl<QScrollBar>(dlg, defectsId::kHighBar);
     ASSERT_EQ(high->value(), 250);
     sim->ClearPayloads();
@@ -378,11 +380,11 @@ TEST_F(DefectsDialog, ThresholdStepsWriteAndClamp) {
     EXPECT_EQ(ui.boxes.size(), 1u);
 }
 
-TEST_F(DefectsDialog, FinishedDetectionStopsPollingAndListsTheDefects) {
+TEST_F(DefectsWindow, FinishedDetectionStopsPollingAndListsTheDefects) {
     sim::SimOptions o;
     o.detectPolls = 2;
     o.defects = 3;
-    CDefectsDlg* dlg = OpenDefects(o);
+    DefectsDialog* dlg = OpenDefects(o);
     ASSERT_NE(dlg, nullptr);
     FindControl<QPushButton>(dlg, defectsId::kDetect)->click();
     EXPECT_TRUE(dlg->IsPolling());
@@ -402,7 +404,7 @@ TEST_F(DefectsDialog, FinishedDetectionStopsPollingAndListsTheDefects) {
     EXPECT_EQ(CountPrefix(sim->Payloads(), "00FF91"), 7u);
 }
 
-TEST_F(DefectsDialog, OverflowAndErrorStatusStopPollingWithoutReadingTheList) {
+TEST_F(DefectsWindow, OverflowAndErrorStatusStopPollingWithoutReadingTheList) {
     struct Case {
         uint32_t result;
         const char* message;
@@ -411,7 +413,7 @@ TEST_F(DefectsDialog, OverflowAndErrorStatusStopPollingWithoutReadingTheList) {
         sim::SimOptions o;
         o.detectPolls = 1;
         o.detectResult = c.result;
-        CDefectsDlg* dlg = OpenDefects(o);
+        DefectsDialog* dlg = OpenDefects(o);
         ui.boxes.clear();
         FindControl<QPlainTextEdit>(dlg, defectsId::kList)->setPlainText("earlier list");
         FindControl<QPushButton>(dlg, defectsId::kDetect)->click();
@@ -422,18 +424,18 @@ TEST_F(DefectsDialog, OverflowAndErrorStatusStopPollingWithoutReadingTheList) {
         EXPECT_EQ(ui.boxes.size(), 1u);
         EXPECT_EQ(CountPrefix(sim->Payloads(), "00FF91"), 0u);
         EXPECT_EQ(FindControl<QPlainTextEdit>(dlg, defectsId::kList)->toPlainText(), "earlier list");
-        delete doc.DefectsDialog();
+        delete services.DefectsWindow();
     }
 }
 
-TEST_F(DefectsDialog, FailedStartDoesNotPollAStaleStatus) {
-    CDefectsDlg* dlg = OpenDefects();
-    g_cameraData.SetValue(reg::kWhiteSpotDetect, 0);   // a stale "finished"
+TEST_F(DefectsWindow, FailedStartDoesNotPollAStaleStatus) {
+    DefectsDialog* dlg = OpenDefects();
+    g_camera.SetValue(reg::kWhiteSpotDetect, 0);   // a stale "finished"
     sim->WithSimulator([](sim::CameraSimulator& s) { s.Options().nakFrame = true; });
     FindControl<QPushButton>(dlg, defectsId::kDetect)->click();
     EXPECT_FALSE(dlg->IsPolling());
     QTest::qWait(defects::kPollIntervalMs + 50);
-    EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{CCommError::StatusMessageFor(status::kUnexpectedChar)});
+    EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{CommStatus::StatusMessageFor(status::kUnexpectedChar)});
 }
 
 // Message boxes that run a nested event loop, as the real ones do.
@@ -454,29 +456,29 @@ public:
     int maxOpen = 0;
 };
 
-TEST_F(DefectsDialog, FailedStatusReadsKeepPollingWithoutStackingReports) {
+TEST_F(DefectsWindow, FailedStatusReadsKeepPollingWithoutStackingReports) {
     sim::SimOptions o;
     o.detectPolls = 1000;
-    CDefectsDlg* dlg = OpenDefects(o);
+    DefectsDialog* dlg = OpenDefects(o);
     BlockingHostUi blocking;
-    g_cameraData.SetValue(reg::kWhiteSpotDetect, 0);
+    g_camera.SetValue(reg::kWhiteSpotDetect, 0);
     FindControl<QPushButton>(dlg, defectsId::kDetect)->click();
     ASSERT_TRUE(dlg->IsPolling());
     sim->WithSimulator([](sim::CameraSimulator& s) { s.Options().silent = true; });
     ASSERT_TRUE(WaitUntil([&] { return blocking.boxes.size() >= 2; }, 5000));
     EXPECT_EQ(blocking.maxOpen, 1);
     // Every report is the time-out; none claims a finished detection from the stale value.
-    for (const RecordedBox& b : blocking.boxes) EXPECT_EQ(b.text, CCommError::StatusMessageFor(status::kTimeout));
+    for (const RecordedBox& b : blocking.boxes) EXPECT_EQ(b.text, CommStatus::StatusMessageFor(status::kTimeout));
     EXPECT_TRUE(WaitUntil([&] { return blocking.open == 0; }));
     EXPECT_TRUE(dlg->IsPolling());
-    delete doc.DefectsDialog();
+    delete services.DefectsWindow();
 }
 
-TEST_F(DefectsDialog, HeldPageRepeatStopsAtAFailedWrite) {
+TEST_F(DefectsWindow, HeldPageRepeatStopsAtAFailedWrite) {
     Open();
     sim->SetRegister(sim::area::kCommon, 0x4C, 100);
-    doc.OnDefectsCorrection();
-    QDialog* dlg = doc.DefectsDialog();
+    services.OnDefectsCorrection();
+    QDialog* dlg = services.DefectsWindow();
     auto* high = FindControl<QScrollBar>(dlg, defectsId::kHighBar);
     ASSERT_EQ(high->value(), 100);
     BlockingHostUi blocking;
@@ -497,10 +499,10 @@ TEST_F(DefectsDialog, HeldPageRepeatStopsAtAFailedWrite) {
     QTest::mouseRelease(high, Qt::LeftButton);
 }
 
-TEST_F(DefectsDialog, ReopeningAHiddenDialogEndsItsPolling) {
+TEST_F(DefectsWindow, ReopeningAHiddenDialogEndsItsPolling) {
     sim::SimOptions o;
     o.detectPolls = 1000;   // status 1 for good
-    CDefectsDlg* first = OpenDefects(o);
+    DefectsDialog* first = OpenDefects(o);
     FindControl<QPushButton>(first, defectsId::kDetect)->click();
     ASSERT_TRUE(WaitUntil([&] { return CountPrefix(sim->Payloads(), "00FF814D") >= 2; }));
     FindControl<QPushButton>(first, defectsId::kClose)->click();
@@ -508,11 +510,11 @@ TEST_F(DefectsDialog, ReopeningAHiddenDialogEndsItsPolling) {
     EXPECT_TRUE(first->IsPolling());
 
     QPointer<QDialog> old(first);
-    doc.OnDefectsCorrection();
+    services.OnDefectsCorrection();
     EXPECT_FALSE(first->IsPolling());   // stopped before its deletion comes round
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(old.isNull());
-    auto* fresh = qobject_cast<CDefectsDlg*>(doc.DefectsDialog());
+    auto* fresh = qobject_cast<::DefectsDialog*>(services.DefectsWindow());
     ASSERT_NE(fresh, nullptr);
     EXPECT_FALSE(fresh->IsPolling());
     const size_t polls = CountPrefix(sim->Payloads(), "00FF814D");
@@ -521,10 +523,10 @@ TEST_F(DefectsDialog, ReopeningAHiddenDialogEndsItsPolling) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-TEST_F(DefectsDialog, ReadListsDefectsAndMarksACutShortList) {
+TEST_F(DefectsWindow, ReadListsDefectsAndMarksACutShortList) {
     sim::SimOptions o;
     o.defects = 0;
-    CDefectsDlg* dlg = OpenDefects(o);
+    DefectsDialog* dlg = OpenDefects(o);
     auto* list = FindControl<QPlainTextEdit>(dlg, defectsId::kList);
     list->setPlainText("old");
     sim->ClearPayloads();
@@ -541,7 +543,7 @@ TEST_F(DefectsDialog, ReadListsDefectsAndMarksACutShortList) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith("No. 1: x = "));
     EXPECT_EQ(lines[1].toStdString(), FormatString(str::service::kDefectListIncomplete, "2"));
-    EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{CCommError::StatusMessageFor(status::kTimeout)});
+    EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{CommStatus::StatusMessageFor(status::kTimeout)});
 }
 
 } // namespace

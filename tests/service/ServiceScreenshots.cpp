@@ -11,9 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "ServiceTestCamera.h"
-#include "app/CSLQ90Doc.h"
-#include "app/DialogBuilder.h"
-#include "res/CommandMenuLayout.h"
+#include "document/CameraDocument.h"
+#include "service/ServiceDialogs.h"
+#include "widgets/DialogBuilder.h"
+#include "res/RegisterEditorLayout.h"
 #include "res/DefectsLayout.h"
 #include "res/ManualCommandLayout.h"
 #include "support/RecordingHostUi.h"
@@ -37,18 +38,19 @@ TEST(ServiceScreenshots, TakeThePictures) {
     options.defects = 6;
     options.detectPolls = 2;
     SimulatedCamera sim(options);
-    OpenOnSimulator(g_cameraData, sim);
+    OpenOnSimulator(g_camera, sim);
     sim.SetRegister(sim::area::kCommon, 0x4C, 40);
     sim.SetRegister(sim::area::kCommon, 0x4B, 1);
-    g_cameraData.SetValue(reg::kWhiteSpotThreshold2, 12);
+    g_camera.SetValue(reg::kWhiteSpotThreshold2, 12);
     sim.SetRegister(sim::area::kDsp, 0x03, 0x5A);
     sim.SetRegister(sim::area::kCommon, 0x0A, 0x1234);
 
     QWidget mainWindow;
     mainWindow.resize(200, 100);
     mainWindow.show();
-    CSLQ90Doc doc;
-    doc.SetMainWindow(&mainWindow);
+    CameraDocument doc;
+    doc.SetOwnerWindow(&mainWindow);
+    ServiceDialogs services(&doc, &mainWindow);
 
     // Manual command: a register read typed in and its reply.
     bool manualSaved = false;
@@ -60,25 +62,25 @@ TEST(ServiceScreenshots, TakeThePictures) {
         manualSaved = Save(dialog, dir, "service-manual-command.png");
         dialog->accept();
     });
-    doc.OnManualCommand();
+    services.OnManualCommand();
     EXPECT_TRUE(manualSaved);
 
     // Register editor on DSP page 00-1F with one register read.
-    doc.OnCommandMenu();
-    QDialog* editor = doc.CommandMenuDialog();
+    services.OnCommandMenu();
+    QDialog* editor = services.RegisterEditorWindow();
     ASSERT_NE(editor, nullptr);
     FindControl<QPushButton>(editor, idc::editor::kFirstRead + 3)->click();
     EXPECT_TRUE(Save(editor, dir, "service-command-menu.png"));
 
     // Defects dialog after a detection that found six defects.
-    doc.OnDefectsCorrection();
-    QDialog* defects = doc.DefectsDialog();
+    services.OnDefectsCorrection();
+    QDialog* defects = services.DefectsWindow();
     ASSERT_NE(defects, nullptr);
     FindControl<QPushButton>(defects, idc::defects::kDetect)->click();
     for (int i = 0; i < 200 && ui.boxes.empty(); ++i) QTest::qWait(10);
     EXPECT_TRUE(Save(defects, dir, "service-defects.png"));
     EXPECT_TRUE(ui.boxes.size() == 1 && ui.boxes[0].text == "Detect is finished.");
-    g_cameraData.Close();
+    g_camera.Close();
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "support/TestTimeouts.h"
 #include <gtest/gtest.h>
 
-#include "camera/CCameraData.h"
+#include "camera/Camera.h"
 #include "comm/ProtocolTimeouts.h"
 #include "support/SimulatedCamera.h"
 
@@ -15,11 +15,11 @@ namespace sltx::test {
 inline constexpr int32_t kBaud = 9600;
 
 // Opens camera on the simulator's pty and clears the stored status.
-inline void OpenOnSimulator(CCameraData& camera, const SimulatedCamera& sim) {
+inline void OpenOnSimulator(Camera& camera, const SimulatedCamera& sim) {
     ASSERT_TRUE(sim.IsRunning()) << sim.Error();
     camera.SetTimeouts(FastTimeouts());
     ASSERT_EQ(camera.OpenDevice(sim.SlavePath(), kBaud), 0);
-    camera.m_nStatus = 0;
+    camera.m_status = 0;
 }
 
 } // namespace sltx::test

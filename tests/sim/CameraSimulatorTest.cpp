@@ -9,7 +9,7 @@
 #include "camera/CameraInfo.h"
 #include "camera/RegisterIndex.h"
 #include "camera/RegisterTable.h"
-#include "comm/CCameraComm.h"
+#include "comm/CameraConnection.h"
 #include "sim/CameraSimulator.h"
 #include "sim/SimRegisterDefaults.h"
 

@@ -6,7 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "comm/CCameraComm.h"
+#include "comm/CameraConnection.h"
 #include "sim/CameraSimulator.h"
 
 namespace sltx::test {

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "PtyClient.h"
-#include "comm/CCameraComm.h"
+#include "comm/CameraConnection.h"
 #include "sim/CamsimProcess.h"
 #include "support/SimulatedCamera.h"
 

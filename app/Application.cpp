@@ -1,0 +1,173 @@
+#include "app/Application.h"
+
+#include "app/MainWindow.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "app/AppSettings.h"
+#include "app/AppStringIds.h"
+#include "platform/BusyScope.h"
+#include "app/ChannelSetupDialog.h"
+#include "app/MainWindow.h"
+#include "document/CameraDocument.h"
+#include "app/DesktopRegistration.h"
+#include "app/ExecutableName.h"
+#include "camera/Camera.h"
+#include "res/ChannelSetupLayout.h"
+#include "res/StringTable.h"
+
+namespace {
+
+constexpr int kBaud9600 = 9600;
+constexpr int kBaud115200 = 115200;
+constexpr int kKindComPort = 0;
+constexpr const char* kEuresysLibrary = "clseremc.dll";
+constexpr const char* kMatroxLibrary = "clsermtx.dll";
+
+std::string LibraryForChoice(const ChannelSetupDialog& dlg) {
+    if (dlg.m_choice == sltx::commsetup::kChoiceEuresys) return kEuresysLibrary;
+    if (dlg.m_choice == sltx::commsetup::kChoiceMatrox) return kMatroxLibrary;
+    return dlg.m_libraryPath.toStdString();
+}
+
+} // namespace
+
+Application::Application(std::string argv0, std::vector<std::string> args)
+    : m_argv0(std::move(argv0)), m_commandLine(sltx::ParseCommandLine(args)) {}
+
+Application::~Application() {
+    if (!m_ended) ExitInstance(kExitOk);
+}
+
+MainWindow* Application::Window() const { return m_mainWindow; }
+
+QString Application::ProgramPath() const {
+    // The name the program was started by (the engineer-mode link keeps its name).
+    const QString argv0 = QString::fromStdString(m_argv0);
+    if (argv0.contains(u'/')) return QFileInfo(argv0).absoluteFilePath();
+    const QString onPath = QStandardPaths::findExecutable(argv0);
+    return onPath.isEmpty() ? QCoreApplication::applicationFilePath() : onPath;
+}
+
+int Application::InitInstance() {
+    // No main window yet: closing the setup dialog must not end the event loop.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // 1-2. Settings root and the recent-file list; COM port names may be mapped in the settings.
+    CameraConnection::SetPortPathResolver([](int32_t port) { return sltx::settings::PortPath(port); });
+    m_document = std::make_unique<CameraDocument>();
+    m_document->RecentFiles().Assign(sltx::settings::ReadRecentFiles(sltx::RecentFileList::kSize));
+
+    // 3-4. The document type and its desktop registration, before anything is shown.
+    sltx::desktop::Register(ProgramPath());
+
+    // 5-6. The channel is chosen before any main window exists.
+    ChannelSetupDialog setup;
+    setup.exec();
+    if (!setup.m_open) return ExitInstance(kExitFailure);
+
+    // 7-8. Open the chosen channel; a failure has shown its box and the program goes on.
+    const bool cameraLink = setup.m_kind != kKindComPort;
+    {
+        sltx::BusyScope busy;
+        if (!cameraLink) {
+            const int port = setup.m_choice + 1;
+            const int baud = setup.m_baud == sltx::commsetup::kBaudIndex115200 ? kBaud115200 : kBaud9600;
+            g_camera.OpenPortAndReport(port, baud);
+        } else {
+            g_camera.OpenCameraLinkAndReport(LibraryForChoice(setup));
+        }
+    }
+
+    // 9-10. Start-up read: always with a board; with a COM port only when it is open
+    // and no data file is to be written to the camera instead.
+    const bool fileNamed = !m_commandLine.dataFile.empty() && !m_commandLine.unregister;
+    const bool readNow = cameraLink || (!fileNamed && g_camera.IsPortOpen());
+    if (readNow) {
+        sltx::BusyScope busy;
+        g_camera.ReceiveAll();
+    }
+
+    int exitCode = kExitOk;
+    if (ProcessUnregister(exitCode)) return ExitInstance(exitCode);
+
+    // 11. The document: new, or the named file loaded and written to the camera.
+    bool openedFile = false;
+    if (fileNamed) {
+        const auto opened = m_document->OnOpenDocument(QString::fromStdString(m_commandLine.dataFile));
+        if (opened == CameraDocument::OpenResult::Unreadable) {
+            // 12. A file that cannot be read ends the program (ExitInstance closes the channel).
+            return ExitInstance(kExitFailure);
+        }
+        if (opened == CameraDocument::OpenResult::NotLoaded || opened == CameraDocument::OpenResult::OpenedEmpty) {
+            // Nothing of the file reached the program or the camera: read the camera as
+            // without a file, so the panel shows its values and not the table defaults.
+            if (!readNow && g_camera.IsPortOpen()) {
+                sltx::BusyScope busy;
+                g_camera.ReceiveAll();
+            }
+        }
+        openedFile = opened == CameraDocument::OpenResult::Opened || opened == CameraDocument::OpenResult::OpenedEmpty;
+    }
+
+    m_mainWindow = new MainWindow(m_document.get(), sltx::IsDeveloperMode(sltx::ExecutableBaseName(m_argv0)));
+    m_hostUi.SetMainWindow(m_mainWindow, [window = m_mainWindow](const QString& text) { window->SetStatusText(text); });
+    // The view's initial update: the loaded file's values or the values read above.
+    if (openedFile) emit m_document->InitialUpdate();
+    else m_document->OnNewDocument();
+
+    // 13. Show the window and let the idle hook put "Ready" back after every exchange.
+    m_mainWindow->show();
+    m_mainWindow->repaint();
+    QApplication::setQuitOnLastWindowClosed(true);
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &Application::OnIdle);
+    return kContinue;
+}
+
+bool Application::ProcessUnregister(int& exitCode) {
+    if (!m_commandLine.unregister) return false;
+    const bool registration = sltx::desktop::Unregister();
+    const bool settings = sltx::settings::RemoveAll();
+    // What was removed stays removed: the end of this run stores nothing.
+    m_writeSettings = false;
+    const bool complete = registration && settings;
+    sltx::GetHostUi().MessageBox(
+        std::string(sltx::LoadString(complete ? sltx::str::kUnregisterDone : sltx::str::kUnregisterFailed)),
+        std::string(), sltx::MsgIcon::Warning, sltx::MsgButtons::Ok, false);
+    exitCode = complete ? kExitOk : kExitFailure;
+    return true;
+}
+
+void Application::OnIdle() {
+    // Modal loops (message boxes, file dialogs, About) are not the program's idle time.
+    if (!m_mainWindow || QApplication::activeModalWidget() != nullptr) return;
+    m_mainWindow->OnIdle();
+}
+
+int Application::ExitInstance(int exitCode) {
+    if (m_ended) return exitCode;
+    m_ended = true;
+    disconnect(QAbstractEventDispatcher::instance(), nullptr, this, nullptr);
+    m_hostUi.SetMainWindow(nullptr);
+    delete m_mainWindow.data();
+    if (m_writeSettings) {
+        if (m_document) sltx::settings::WriteRecentFiles(m_document->RecentFiles().Entries(), sltx::RecentFileList::kSize);
+        // The port start-up tried to open (also when it failed), 0 without a COM port.
+        sltx::settings::WriteComPort(g_camera.m_port);
+    }
+    m_document.reset();
+    // The channel closes before main returns (a Camera Link library may not outlive it).
+    g_camera.Close();
+    CameraConnection::SetPortPathResolver(nullptr);
+    return exitCode;
+}
+
+int Application::Run() {
+    const int started = InitInstance();
+    if (started != kContinue) return started;
+    const int result = QApplication::exec();
+    return ExitInstance(result);
+}

@@ -1,0 +1,132 @@
+#include "app/ChannelSetupDialog.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/AppStringIds.h"
+#include "widgets/DialogBuilder.h"
+#include "res/ChannelSetupLayout.h"
+#include "res/StringTable.h"
+
+namespace cs = sltx::commsetup;
+using sltx::ui::FindControl;
+
+namespace {
+
+QString Text(int id) { return QString::fromUtf8(sltx::LoadString(id)); }
+
+// Choice index of a button of the choice group, and back.
+int ChoiceOfId(int id) {
+    if (id >= cs::kCom1 && id <= cs::kCom10) return id - cs::kCom1;
+    if (id == cs::kEuresys) return cs::kChoiceEuresys;
+    if (id == cs::kMatrox) return cs::kChoiceMatrox;
+    return cs::kChoiceOtherFactory;
+}
+
+// A library name typed without extension is looked for as a shared object.
+constexpr const char* kLibrarySuffix = "so";
+
+int IdOfChoice(int choice) {
+    if (choice >= cs::kChoiceCom1 && choice <= cs::kChoiceCom10) return cs::kCom1 + choice;
+    if (choice == cs::kChoiceEuresys) return cs::kEuresys;
+    if (choice == cs::kChoiceMatrox) return cs::kMatrox;
+    return cs::kOtherFactory;
+}
+
+} // namespace
+
+ChannelSetupDialog::ChannelSetupDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QString::number(cs::kDialogId));
+    sltx::ui::BuildDialog(this, cs::Layout());
+    m_choiceGroup = FindControl<QAbstractButton>(this, cs::kCom1)->group();
+    m_baudGroup = FindControl<QAbstractButton>(this, cs::kBaud9600)->group();
+
+    connect(m_choiceGroup, &QButtonGroup::idClicked, this, &ChannelSetupDialog::OnChoiceClicked);
+    connect(FindControl<QPushButton>(this, cs::kOpen), &QPushButton::clicked, this, &ChannelSetupDialog::OnOpen);
+    connect(FindControl<QPushButton>(this, cs::kCancel), &QPushButton::clicked, this, &ChannelSetupDialog::OnCancelButton);
+    connect(FindControl<QPushButton>(this, cs::kBrowse), &QPushButton::clicked, this, &ChannelSetupDialog::OnBrowse);
+    UpdateData(true);
+}
+
+void ChannelSetupDialog::OnChoiceClicked(int id) {
+    if (id >= cs::kCom1 && id <= cs::kCom10) OnChooseComPort();
+    else if (id == cs::kEuresys || id == cs::kMatrox) OnChooseBoard();
+    else if (id == cs::kOtherFactory) OnChooseOtherBoard();
+}
+
+void ChannelSetupDialog::EnableBaudControls(bool enable) {
+    for (int id : {cs::kBaud9600, cs::kBaud115200, cs::kBaudBox}) FindControl<QWidget>(this, id)->setEnabled(enable);
+}
+
+void ChannelSetupDialog::EnableLibraryControls(bool enable) {
+    for (int id : {cs::kLibraryPath, cs::kLibraryExtension, cs::kBrowse}) {
+        FindControl<QWidget>(this, id)->setEnabled(enable);
+    }
+}
+
+void ChannelSetupDialog::OnChooseComPort() {
+    EnableBaudControls(true);
+    EnableLibraryControls(false);
+    m_kind = 0;
+}
+
+void ChannelSetupDialog::OnChooseBoard() {
+    EnableBaudControls(false);
+    EnableLibraryControls(false);
+    m_kind = 1;
+}
+
+void ChannelSetupDialog::OnChooseOtherBoard() {
+    EnableBaudControls(false);
+    EnableLibraryControls(true);
+    m_kind = 1;
+}
+
+void ChannelSetupDialog::OnOpen() {
+    m_open = true;
+    UpdateData(false);
+    accept();
+}
+
+void ChannelSetupDialog::OnCancelButton() {
+    m_open = false;
+    reject();
+}
+
+void ChannelSetupDialog::UpdateData(bool toControls) {
+    auto* edit = FindControl<QLineEdit>(this, cs::kLibraryPath);
+    if (toControls) {
+        m_choiceGroup->button(IdOfChoice(m_choice))->setChecked(true);
+        m_baudGroup->button(m_baud == cs::kBaudIndex115200 ? cs::kBaud115200 : cs::kBaud9600)->setChecked(true);
+        edit->setText(m_libraryPath);
+        return;
+    }
+    m_choice = ChoiceOfId(m_choiceGroup->checkedId());
+    m_baud = m_baudGroup->checkedId() == cs::kBaud115200 ? cs::kBaudIndex115200 : cs::kBaudIndex9600;
+    m_libraryPath = edit->text();
+}
+
+void ChannelSetupDialog::OnBrowse() {
+    if (m_browsing) return;
+    m_browsing = true;
+    // Camera Link serial libraries are shared objects here; ".dll" names are still offered.
+    QFileDialog dialog(this, Text(sltx::str::kBrowseTitle));
+    dialog.setObjectName(QStringLiteral("browseDialog"));
+    dialog.setNameFilters({Text(sltx::str::kBrowseSoFilter), Text(sltx::str::kBrowseDllFilter),
+                           Text(sltx::str::kBrowseAllFilter)});
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QString::fromLatin1(kLibrarySuffix));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const QString chosen = dialog.selectedFiles().constFirst();
+        if (!chosen.isEmpty()) {
+            m_libraryPath = chosen;
+            FindControl<QLineEdit>(this, cs::kLibraryPath)->setText(chosen);
+        }
+    }
+    m_browsing = false;
+}

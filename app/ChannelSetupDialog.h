@@ -1,0 +1,39 @@
+#pragma once
+// Dialog 132 "Select Communication System": the first window of the program.
+// The user picks a COM port and baud rate, or a Camera Link board maker or
+// library; OPEN lets the program start, anything else ends it.
+
+#include <QDialog>
+#include <QString>
+
+class QButtonGroup;
+
+class ChannelSetupDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ChannelSetupDialog(QWidget* parent = nullptr);
+
+    bool m_open = false;       // ended by OPEN
+    int m_kind = 0;            // 0 COM port, 1 Camera Link board
+    int m_choice = 0;          // 0..9 COM 1..COM10, 10 Euresys, 11 Matrox, 12 Other Factory
+    int m_baud = 0;            // 0 9600, 1 115200
+    QString m_libraryPath;   // library for Other Factory
+
+    void OnChooseComPort();
+    void OnChooseBoard();
+    void OnChooseOtherBoard();
+    void OnOpen();
+    void OnCancelButton();
+    void OnBrowse();
+
+private:
+    void OnChoiceClicked(int id);
+    // Fields into the controls (true) or controls into the fields (false).
+    void UpdateData(bool toControls);
+    void EnableBaudControls(bool enable);
+    void EnableLibraryControls(bool enable);
+
+    QButtonGroup* m_choiceGroup = nullptr;
+    QButtonGroup* m_baudGroup = nullptr;
+    bool m_browsing = false;
+};

@@ -1,0 +1,143 @@
+#pragma once
+// The camera's serial control channel: byte transport over a COM port or a
+// Camera Link serial library, and the camera's framed ASCII-hex protocol on
+// top of it. Every failing operation stores a status code (CommStatus) and
+// returns minus it.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "comm/CommStatus.h"
+#include "comm/ProtocolTimeouts.h"
+
+namespace sltx {
+class SerialDevice;
+struct LineSettings;
+}
+
+// Control bytes of the protocol.
+namespace sltx::ctl {
+inline constexpr uint8_t kStx = 0x02;
+inline constexpr uint8_t kEtx = 0x03;
+inline constexpr uint8_t kEnq = 0x05;
+inline constexpr uint8_t kAck = 0x06;
+inline constexpr uint8_t kNak = 0x15;
+} // namespace sltx::ctl
+
+namespace sltx::proto {
+inline constexpr int kMaxPayload = 22;        // characters of one message payload
+inline constexpr int kReplyLength = 10;       // STX, 6 data characters, ETX, 2 checksum digits
+inline constexpr int kReplyDataLength = 6;
+inline constexpr int kCommandLength = 14;     // register command payload
+inline constexpr int kCommandBufferSize = 28;
+inline constexpr uint8_t kModeFpga = 0x00;
+inline constexpr uint8_t kModeEeprom = 0x01;
+inline constexpr uint8_t kFixedByte = 0xFF;
+inline constexpr uint32_t kPurgeTxClear = 0x0004;
+inline constexpr uint32_t kPurgeRxClear = 0x0008;
+inline constexpr uint32_t kPurgeBoth = kPurgeTxClear | kPurgeRxClear;
+} // namespace sltx::proto
+
+// Line-setting codes as the camera tool names them.
+namespace sltx::line {
+inline constexpr int32_t kByteSize8 = 8;
+inline constexpr int32_t kOneStopBit = 0;
+inline constexpr int32_t kOneAndHalfStopBits = 1;
+inline constexpr int32_t kTwoStopBits = 2;
+inline constexpr int32_t kNoParity = 0;
+inline constexpr int32_t kOddParity = 1;
+inline constexpr int32_t kEvenParity = 2;
+inline constexpr int32_t kMarkParity = 3;
+inline constexpr int32_t kSpaceParity = 4;
+inline constexpr int32_t kHighestPort = 10;
+} // namespace sltx::line
+
+// Line-error flags as the port reports them.
+namespace sltx::commerr {
+inline constexpr uint32_t kRxOver = 0x0001;
+inline constexpr uint32_t kOverrun = 0x0002;
+inline constexpr uint32_t kRxParity = 0x0004;
+inline constexpr uint32_t kFrame = 0x0008;
+inline constexpr uint32_t kBreak = 0x0010;
+inline constexpr uint32_t kTxFull = 0x0100;
+inline constexpr uint32_t kParallelTimeout = 0x0200;
+inline constexpr uint32_t kIoError = 0x0400;
+inline constexpr uint32_t kDeviceNotSelected = 0x0800;
+inline constexpr uint32_t kOutOfPaper = 0x1000;
+inline constexpr uint32_t kMode = 0x8000;
+} // namespace sltx::commerr
+
+class CameraConnection : public virtual CommStatus {
+public:
+    // Observer of every byte block moved: sent = true for PC to camera.
+    using TraceSink = std::function<void(bool sent, const uint8_t* bytes, size_t count)>;
+    // Maps a COM port number to a device path.
+    using PortPathResolver = std::function<std::string(int32_t port)>;
+
+    CameraConnection();
+    ~CameraConnection() override;
+    CameraConnection(const CameraConnection&) = delete;
+    CameraConnection& operator=(const CameraConnection&) = delete;
+
+    // --- transport -------------------------------------------------------
+    int32_t OpenPort(int32_t port, int32_t baud, int32_t byteSize, int32_t stopBits, int32_t parity);
+    int32_t OpenPort(int32_t port, int32_t baud);
+    // Opens a serial device by path (command-line tool, tests); 8N1.
+    int32_t OpenDevice(const std::string& path, int32_t baud);
+    int32_t OpenCameraLink(const std::string& library);
+    int32_t Close();
+    int32_t WriteBytes(const uint8_t* buffer, int32_t count, uint32_t msPerByte);
+    int32_t ReadBytes(uint8_t* buffer, int32_t count, uint32_t msPerByte);
+    int32_t Purge(uint32_t flags);
+    static int32_t StatusFromCommErrors(uint32_t flags);
+
+    bool IsPortOpen() const;          // a COM device is open (m_serialDevice valid)
+    static bool IsCameraLinkOpen();   // g_serialRef is set
+
+    // COM port number to device path: SLTX_COM<n> from the environment, else
+    // the installed resolver (the desktop program's settings), else /dev/ttyS<n-1>.
+    static std::string DevicePathForPort(int32_t port);
+    static void SetPortPathResolver(PortPathResolver resolver);
+
+    // --- protocol --------------------------------------------------------
+    int32_t SendFrame(const char* payload);
+    int32_t SendAndReceive(const char* payload, char* reply);
+    int32_t WaitAck(uint32_t timeoutMs);
+    int32_t WriteRegister(uint8_t mode, uint8_t fixed, uint8_t area, uint8_t address, int32_t minimum,
+                          int32_t maximum, int32_t value);
+    int32_t ReadRegister(uint8_t mode, uint8_t fixed, uint8_t area, uint8_t address, int32_t minimum,
+                         int32_t maximum, int32_t* value);
+    static void BuildCommand(char* out, uint8_t mode, uint8_t fixed, uint8_t area, uint8_t address,
+                             int32_t minimum, int32_t maximum, int32_t value);
+    static int32_t OrderValueBytes(int32_t area, int32_t minimum, int32_t maximum, int32_t value);
+    int32_t CheckReply(const uint8_t* reply, int32_t length);
+    static uint8_t Checksum(const uint8_t* bytes, int32_t count);
+    static int32_t ParseHex(const char* chars, int32_t count);
+
+    void SetTimeouts(const sltx::ProtocolTimeouts& timeouts) { m_protocolTimeouts = timeouts; }
+    const sltx::ProtocolTimeouts& Timeouts() const { return m_protocolTimeouts; }
+    void SetTrace(TraceSink sink) { m_trace = std::move(sink); }
+
+    int32_t m_port = 0;
+
+protected:
+    // Opens and configures a COM device; closes it again when the settings do not take.
+    int32_t OpenLine(const std::string& path, const sltx::LineSettings& settings);
+    // Line-error flags since the last query; hungUp adds the I/O-error flag.
+    uint32_t TakeLineErrorFlags(bool hungUp);
+    void Trace(bool sent, const uint8_t* bytes, size_t count) const;
+    // Reads and drops bytes until a reply's STX; false when the reply time-out
+    // passed or a read failed (the code is stored).
+    bool WaitForReplyStart();
+    // Receives the reply the camera repeats after the last NAK of a message
+    // attempt and drops it, so that it cannot meet the next attempt's ENQ.
+    // Stores no status code.
+    void DropRepeatedReply();
+
+    std::unique_ptr<sltx::SerialDevice> m_serialDevice;
+    sltx::ProtocolTimeouts m_protocolTimeouts;
+    TraceSink m_trace;
+};

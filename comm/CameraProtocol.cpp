@@ -1,0 +1,277 @@
+// Protocol half of CameraConnection: the camera's enquiry handshake, framed
+// messages with a checksum, acknowledgements, bounded retries and the
+// 14-character register commands.
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "comm/CameraConnection.h"
+#include "platform/BusyScope.h"
+#include "platform/Deadline.h"
+
+namespace {
+
+using namespace sltx::status;
+
+constexpr int kFrameOverhead = 4;   // STX, ETX and two checksum digits
+constexpr int kMaxFrame = sltx::proto::kMaxPayload + kFrameOverhead;
+constexpr int kChecksumDigits = 2;
+constexpr int kReplyEtxOffset = 7;
+constexpr int kReplyChecksumOffset = 8;
+constexpr int kValueBytes = 3;
+constexpr int kHexDigitsPerByte = 2;
+constexpr int32_t kByteMask = 0xFF;
+constexpr int32_t kByteRadix = 256;
+constexpr int kHexLetterOffset = 55;   // 'A' - 10
+
+// Writes a byte as two upper-case hexadecimal digits.
+void PutHexByte(char* out, uint32_t byte) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out[0] = kDigits[(byte >> 4) & 0x0F];
+    out[1] = kDigits[byte & 0x0F];
+}
+
+bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+} // namespace
+
+uint8_t CameraConnection::Checksum(const uint8_t* bytes, int32_t count) {
+    uint32_t sum = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        sum += bytes[i];
+    }
+    return static_cast<uint8_t>(~sum & kByteMask);
+}
+
+int32_t CameraConnection::ParseHex(const char* chars, int32_t count) {
+    uint32_t value = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const unsigned char c = static_cast<unsigned char>(chars[i]);
+        const uint32_t digit = std::isdigit(c) ? static_cast<uint32_t>(c - '0')
+                                               : static_cast<uint32_t>(std::toupper(c) - kHexLetterOffset);
+        value = value * 16 + digit;
+    }
+    return static_cast<int32_t>(value);
+}
+
+int32_t CameraConnection::OrderValueBytes(int32_t area, int32_t minimum, int32_t maximum, int32_t value) {
+    constexpr uint32_t kCommonWrite = 0x01;
+    constexpr uint32_t kCommonRead = 0x81;
+    const uint32_t code = static_cast<uint32_t>(area) & kByteMask;
+    if (code != kCommonWrite && code != kCommonRead) {
+        return value;
+    }
+    const uint32_t lo = static_cast<uint32_t>(minimum);
+    const uint32_t hi = static_cast<uint32_t>(maximum);
+    const uint32_t v = static_cast<uint32_t>(value);
+    constexpr uint32_t kThirdByte = 0x00FF0000;
+    constexpr uint32_t kSecondByte = 0x0000FF00;
+    if (((lo | hi) & kThirdByte) != 0) {
+        // three bytes wide: swap the lowest and the third byte
+        return static_cast<int32_t>(((v & kByteMask) << 16) | (v & kSecondByte) | ((v & kThirdByte) >> 16));
+    }
+    if (((lo | hi) & kSecondByte) != 0) {
+        // two bytes wide: swap the two low bytes
+        return static_cast<int32_t>(((v & kByteMask) << 8) | ((v & kSecondByte) >> 8));
+    }
+    return value;
+}
+
+void CameraConnection::BuildCommand(char* out, uint8_t mode, uint8_t fixed, uint8_t area, uint8_t address,
+                               int32_t minimum, int32_t maximum, int32_t value) {
+    const uint8_t header[] = {mode, fixed, area, address};
+    char* p = out;
+    for (uint8_t byte : header) {
+        PutHexByte(p, byte);
+        p += kHexDigitsPerByte;
+    }
+    int32_t h = OrderValueBytes(area, minimum, maximum, value);
+    for (int i = 0; i < kValueBytes; ++i) {
+        PutHexByte(p, static_cast<uint32_t>(h & kByteMask));
+        p += kHexDigitsPerByte;
+        h /= kByteRadix;   // signed, truncating toward zero
+    }
+    *p = '\0';
+}
+
+int32_t CameraConnection::CheckReply(const uint8_t* reply, int32_t length) {
+    if (reply == nullptr || length != sltx::proto::kReplyLength) {
+        return SetStatus(kBadReplySize);
+    }
+    if (reply[0] != sltx::ctl::kStx) {
+        return SetStatus(kNoStx);
+    }
+    if (reply[kReplyEtxOffset] != sltx::ctl::kEtx) {
+        return SetStatus(kNoEtx);
+    }
+    const char* digits = reinterpret_cast<const char*>(reply + kReplyChecksumOffset);
+    if (!IsHexDigit(digits[0]) || !IsHexDigit(digits[1])) {
+        return SetStatus(kNotHex);
+    }
+    if (Checksum(reply, kReplyChecksumOffset) != (ParseHex(digits, kChecksumDigits) & kByteMask)) {
+        return SetStatus(kChecksumMismatch);
+    }
+    return 0;
+}
+
+int32_t CameraConnection::WaitAck(uint32_t timeoutMs) {
+    uint8_t byte = 0;
+    if (ReadBytes(&byte, 1, timeoutMs) != 1) {
+        // The read stored why nothing came (5 for a plain time-out).
+        return SetStatus(kKeepInner);
+    }
+    if (byte != sltx::ctl::kAck) {
+        return SetStatus(kUnexpectedChar);
+    }
+    return 0;
+}
+
+int32_t CameraConnection::SendFrame(const char* payload) {
+    const size_t length = payload ? strnlen(payload, sltx::proto::kMaxPayload + 1) : 0;
+    if (payload == nullptr || length > static_cast<size_t>(sltx::proto::kMaxPayload)) {
+        return SetStatus(kPayloadTooLong);
+    }
+    const sltx::BusyScope busy;   // the exchange blocks the user-interface thread
+    Purge(sltx::proto::kPurgeBoth);   // a stale byte must not pass for this exchange's ACK
+
+    uint8_t frame[kMaxFrame];
+    frame[0] = sltx::ctl::kStx;
+    std::memcpy(frame + 1, payload, length);
+    frame[1 + length] = sltx::ctl::kEtx;
+    const int32_t checked = static_cast<int32_t>(length) + 2;
+    PutHexByte(reinterpret_cast<char*>(frame + checked), Checksum(frame, checked));
+    const int32_t frameLength = checked + kChecksumDigits;
+
+    bool enquiryAnswered = false;
+    for (int attempt = 0; attempt < m_protocolTimeouts.enqAttempts && !enquiryAnswered; ++attempt) {
+        const uint8_t enq = sltx::ctl::kEnq;
+        // A short write has failed the attempt; no ACK is awaited for it.
+        enquiryAnswered = WriteBytes(&enq, 1, m_protocolTimeouts.writeMsPerByte) == 1 &&
+                          WaitAck(m_protocolTimeouts.ackAfterEnqMs) == 0;
+    }
+    if (!enquiryAnswered) {
+        return SetStatus(kKeepInner);
+    }
+    for (int attempt = 0; attempt < m_protocolTimeouts.frameAttempts; ++attempt) {
+        if (WriteBytes(frame, frameLength, m_protocolTimeouts.writeMsPerByte) == frameLength &&
+            WaitAck(m_protocolTimeouts.ackAfterFrameMs) == 0) {
+            return 0;
+        }
+    }
+    return SetStatus(kKeepInner);
+}
+
+bool CameraConnection::WaitForReplyStart() {
+    // One deadline for the whole wait: a camera that streams anything but STX
+    // cannot hold the exchange longer than the reply time-out.
+    const sltx::Deadline deadline(m_protocolTimeouts.replyStxMs);
+    for (;;) {
+        const int remaining = deadline.RemainingMs();
+        if (remaining == 0) {
+            SetStatus(kTimeout);
+            return false;
+        }
+        uint8_t byte = 0;
+        if (ReadBytes(&byte, 1, static_cast<uint32_t>(remaining)) != 1) {
+            return false;   // time-out or line error: the read stored its code
+        }
+        if (byte == sltx::ctl::kStx) {
+            return true;
+        }
+    }
+}
+
+void CameraConnection::DropRepeatedReply() {
+    // The camera answers every NAK with its reply once more, the last one
+    // included. That copy can still be on its way when the next attempt
+    // purges the line; it would then be read as the answer to the ENQ and
+    // fail the whole exchange. Receive it as any repeated reply and drop it.
+    // This is no failing step: whatever the reads store is put back.
+    const int32_t stored = m_status;
+    if (WaitForReplyStart()) {
+        uint8_t rest[sltx::proto::kReplyLength - 1];
+        ReadBytes(rest, sltx::proto::kReplyLength - 1, m_protocolTimeouts.replyMsPerByte);
+    }
+    m_status = stored;
+}
+
+int32_t CameraConnection::SendAndReceive(const char* payload, char* reply) {
+    if (reply == nullptr) {
+        return SetStatus(kBadReplySize);
+    }
+    const sltx::BusyScope busy;
+    bool replyRepeated = false;   // the previous attempt ended on a rejected reply
+    for (int message = 0; message < m_protocolTimeouts.messageAttempts; ++message) {
+        if (replyRepeated) {
+            DropRepeatedReply();
+        }
+        if (SendFrame(payload) < 0) {
+            return SetStatus(kKeepInner);
+        }
+        int rejected = 0;
+        while (rejected < m_protocolTimeouts.rejectedReplies) {
+            uint8_t received[sltx::proto::kReplyLength] = {};
+            if (!WaitForReplyStart()) {
+                break;
+            }
+            received[0] = sltx::ctl::kStx;
+            const int32_t rest = sltx::proto::kReplyLength - 1;
+            if (ReadBytes(received + 1, rest, m_protocolTimeouts.replyMsPerByte) != rest) {
+                break;
+            }
+            if (CheckReply(received, sltx::proto::kReplyLength) < 0) {
+                const uint8_t nak = sltx::ctl::kNak;
+                WriteBytes(&nak, 1, m_protocolTimeouts.writeMsPerByte);
+                ++rejected;
+                continue;
+            }
+            const uint8_t ack = sltx::ctl::kAck;
+            if (WriteBytes(&ack, 1, m_protocolTimeouts.writeMsPerByte) != 1) {
+                ++rejected;   // the camera will repeat a reply it saw no ACK for
+                continue;
+            }
+            std::memcpy(reply, received + 1, sltx::proto::kReplyDataLength);
+            reply[sltx::proto::kReplyDataLength] = '\0';
+            return sltx::proto::kReplyDataLength;
+        }
+        replyRepeated = rejected >= m_protocolTimeouts.rejectedReplies;
+    }
+    return SetStatus(kKeepInner);
+}
+
+int32_t CameraConnection::WriteRegister(uint8_t mode, uint8_t fixed, uint8_t area, uint8_t address, int32_t minimum,
+                                   int32_t maximum, int32_t value) {
+    char command[sltx::proto::kCommandBufferSize];
+    BuildCommand(command, mode, fixed, area, address, minimum, maximum, value);
+    return SendFrame(command);
+}
+
+int32_t CameraConnection::ReadRegister(uint8_t mode, uint8_t fixed, uint8_t area, uint8_t address, int32_t minimum,
+                                  int32_t maximum, int32_t* value) {
+    int32_t scratch = 0;
+    int32_t& result = value ? *value : scratch;
+    result = 0;
+    char buffer[sltx::proto::kCommandBufferSize];
+    BuildCommand(buffer, mode, fixed, area, address, minimum, maximum, 0);
+    const int32_t received = SendAndReceive(buffer, buffer);
+    if (received < 0) {
+        return SetStatus(kKeepInner);
+    }
+    if (received != sltx::proto::kReplyDataLength) {
+        return SetStatus(kBadReplySize);
+    }
+    for (int i = 0; i < sltx::proto::kReplyDataLength; ++i) {
+        if (!IsHexDigit(buffer[i])) {
+            return SetStatus(kNotHex);
+        }
+    }
+    int32_t w = 0;
+    int32_t weight = 1;
+    for (int i = 0; i < kValueBytes; ++i) {
+        w += ParseHex(buffer + i * kHexDigitsPerByte, kHexDigitsPerByte) * weight;
+        weight *= kByteRadix;
+    }
+    result = OrderValueBytes(area, minimum, maximum, w);
+    return 0;
+}

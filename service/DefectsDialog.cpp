@@ -1,0 +1,220 @@
+#include "service/DefectsDialog.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "document/CameraDocument.h"
+#include "widgets/DialogBuilder.h"
+#include "camera/Camera.h"
+#include "camera/RegisterIndex.h"
+#include "platform/HostUi.h"
+#include "res/DefectsLayout.h"
+#include "res/StringTable.h"
+#include "service/DefectDetection.h"
+#include "service/DefectList.h"
+#include "service/ThresholdScroll.h"
+
+namespace id = sltx::idc::defects;
+namespace defects = sltx::defects;
+using defects::ScrollAction;
+
+namespace {
+
+constexpr int kCorrectionOff = 0;
+constexpr int kCorrectionOn = 1;
+
+QString Latin1(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+ScrollAction ActionOf(int sliderAction) {
+    switch (sliderAction) {
+    case QAbstractSlider::SliderSingleStepSub: return ScrollAction::LineLeft;
+    case QAbstractSlider::SliderSingleStepAdd: return ScrollAction::LineRight;
+    case QAbstractSlider::SliderPageStepSub: return ScrollAction::PageLeft;
+    case QAbstractSlider::SliderPageStepAdd: return ScrollAction::PageRight;
+    case QAbstractSlider::SliderMove: return ScrollAction::ThumbTrack;
+    default: return ScrollAction::Other;
+    }
+}
+
+// The list field shows one defect a line; the list text ends its lines with
+// CR LF, which a plain-text field would show as stray characters.
+QString ListForDisplay(const std::string& list) {
+    QString text = Latin1(list);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+void ShowPlainMessage(int stringId) {
+    sltx::GetHostUi().MessageBox(std::string(sltx::LoadString(stringId)), {}, sltx::MsgIcon::None,
+                                 sltx::MsgButtons::Ok);
+}
+
+} // namespace
+
+DefectsDialog::DefectsDialog(CameraDocument* doc, QWidget* parent) : QDialog(parent), m_document(doc) {
+    sltx::ui::BuildDialog(this, sltx::kDefectsLayout);
+    m_highBar = sltx::ui::FindControl<QScrollBar>(this, id::kHighBar);
+    m_lowBar = sltx::ui::FindControl<QScrollBar>(this, id::kLowBar);
+    m_highText = sltx::ui::FindControl<QLabel>(this, id::kHighText);
+    m_lowText = sltx::ui::FindControl<QLabel>(this, id::kLowText);
+    m_defectList = sltx::ui::FindControl<QPlainTextEdit>(this, id::kList);
+    m_correctionGroup = sltx::ui::FindControl<QAbstractButton>(this, id::kCorrectionOff)->group();
+    // The opening text ends with a line break: keep its first line in view.
+    for (QLabel* label : {m_highText, m_lowText}) label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    // Fixed pitch keeps the coordinate columns of the list aligned.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(m_defectList->font().pixelSize());
+    m_defectList->setFont(fixed);
+    m_defectList->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    m_pollTimer.setObjectName(QString::number(defects::kPollTimerId));
+    m_pollTimer.setInterval(defects::kPollIntervalMs);
+    m_pollTimer.setSingleShot(false);
+    connect(&m_pollTimer, &QTimer::timeout, this, &DefectsDialog::OnPollTimer);
+
+    struct Threshold {
+        QScrollBar* bar;
+        QLabel* text;
+        int index;
+    };
+    for (const Threshold& t : {Threshold{m_highBar, m_highText, sltx::reg::kWhiteSpotThreshold},
+                               Threshold{m_lowBar, m_lowText, sltx::reg::kWhiteSpotThreshold2}}) {
+        t.bar->setRange(defects::kThresholdMin, defects::kThresholdMax);
+        t.bar->setSingleStep(defects::kLineStep);
+        t.bar->setPageStep(defects::kPageStep);
+        connect(t.bar, &QScrollBar::actionTriggered, this,
+                [this, t](int action) { OnThresholdAction(t.bar, t.text, t.index, action); });
+        // With tracking on no action arrives on release: the release writes here.
+        connect(t.bar, &QScrollBar::sliderReleased, this,
+                [this, t] { OnThresholdReleased(t.bar, t.text, t.index); });
+    }
+
+    connect(sltx::ui::FindControl<QPushButton>(this, id::kDetect), &QPushButton::clicked, this,
+            &DefectsDialog::OnDetect);
+    connect(sltx::ui::FindControl<QPushButton>(this, id::kRead), &QPushButton::clicked, this,
+            &DefectsDialog::ListDefects);
+    connect(m_correctionGroup, &QButtonGroup::idClicked, this, &DefectsDialog::OnCorrectionClicked);
+    connect(sltx::ui::FindControl<QPushButton>(this, id::kClose), &QPushButton::clicked, this, &QDialog::accept);
+
+    // Opening: HIGH is read fresh, LOW shown as stored, the switch read fresh.
+    m_document->ReceiveRegister(sltx::reg::kWhiteSpotThreshold);
+    const int high = m_document->GetValue(sltx::reg::kWhiteSpotThreshold);
+    m_highBar->setValue(high);
+    m_highText->setText(Latin1(defects::ThresholdTextAtOpening(high)));
+    const int low = m_document->GetValue(sltx::reg::kWhiteSpotThreshold2);
+    m_lowBar->setValue(low);
+    m_lowText->setText(Latin1(defects::ThresholdTextAtOpening(low)));
+    m_document->ReceiveRegister(sltx::reg::kWhiteSpotCorrection);
+    ShowCorrection(m_document->GetValue(sltx::reg::kWhiteSpotCorrection));
+}
+
+DefectsDialog::~DefectsDialog() { m_pollTimer.stop(); }
+
+void DefectsDialog::ShowCorrection(int value) {
+    if (value == kCorrectionOff || value == kCorrectionOn) {
+        m_correctionGroup->button(value == kCorrectionOn ? id::kCorrectionOn : id::kCorrectionOff)->setChecked(true);
+        return;
+    }
+    // Neither choice for a value the switch does not know.
+    m_correctionGroup->setExclusive(false);
+    for (QAbstractButton* b : m_correctionGroup->buttons()) b->setChecked(false);
+    m_correctionGroup->setExclusive(true);
+}
+
+void DefectsDialog::OnCorrectionClicked(int buttonId) {
+    m_document->SendRegister(sltx::reg::kWhiteSpotCorrection, buttonId == id::kCorrectionOn ? kCorrectionOn : kCorrectionOff);
+}
+
+void DefectsDialog::OnThresholdAction(QScrollBar* bar, QLabel* text, int index, int action) {
+    // value() is still the current position; sliderPosition() is the one the
+    // bar proposes.
+    const int current = bar->value();
+    if (m_inThresholdWrite) {
+        // An auto-repeat or drag step that arrives while a failure report
+        // runs its own event loop: it neither writes nor moves the thumb.
+        bar->setSliderPosition(current);
+        return;
+    }
+    const auto target =
+        defects::ThresholdScrollTarget(ActionOf(action), current, bar->minimum(), bar->maximum(), bar->sliderPosition());
+    if (!target) {
+        bar->setSliderPosition(current);
+        return;
+    }
+    WriteThreshold(bar, text, index, *target);
+}
+
+void DefectsDialog::OnThresholdReleased(QScrollBar* bar, QLabel* text, int index) {
+    const auto target = defects::ThresholdScrollTarget(ScrollAction::ThumbPosition, bar->value(), bar->minimum(),
+                                                       bar->maximum(), bar->sliderPosition());
+    if (target) WriteThreshold(bar, text, index, *target);
+}
+
+void DefectsDialog::WriteThreshold(QScrollBar* bar, QLabel* text, int index, int position) {
+    if (m_inThresholdWrite) return;
+    const int old = bar->value();
+    const QPointer<DefectsDialog> self(this);
+    m_inThresholdWrite = true;
+    const int result = m_document->SendRegister(index, position);
+    if (!self) return;
+    if (result < 0) {
+        bar->setSliderPosition(old);
+        // End a held page repeat or drag: the button's release went to the
+        // failure report, and the bar would otherwise go on stepping. The
+        // release this causes must not write again.
+        bar->setEnabled(false);
+        bar->setEnabled(true);
+        m_inThresholdWrite = false;
+        return;
+    }
+    m_inThresholdWrite = false;
+    bar->setSliderPosition(position);
+    text->setText(Latin1(defects::ThresholdTextAfterScroll(m_document->GetValue(index))));
+}
+
+void DefectsDialog::OnDetect() {
+    // Polling starts only for a detection the camera was told to run;
+    // otherwise a stale stored status would be taken for its result.
+    if (m_document->SendRegister(sltx::reg::kWhiteSpotDetect, defects::kDetectStart) < 0) return;
+    m_pollTimer.start();
+}
+
+void DefectsDialog::OnPollTimer() {
+    // A report shown during a tick runs a nested event loop: no second read
+    // and no second report may start behind it.
+    if (m_inTick) return;
+    m_inTick = true;
+    m_pollTimer.stop();
+    const QPointer<DefectsDialog> self(this);
+    const int read = m_document->ReceiveRegister(sltx::reg::kWhiteSpotDetect);
+    if (!self) return;
+    m_inTick = false;
+    if (read < 0) {
+        // The failure has been reported; the next tick reads again.
+        m_pollTimer.start();
+        return;
+    }
+    const defects::DetectOutcome outcome = defects::ClassifyDetectStatus(m_document->GetValue(sltx::reg::kWhiteSpotDetect));
+    if (outcome == defects::DetectOutcome::Running) {
+        m_pollTimer.start();
+        return;
+    }
+    m_inTick = true;
+    ShowPlainMessage(defects::DetectMessageId(outcome));
+    if (!self) return;
+    m_inTick = false;
+    if (outcome == defects::DetectOutcome::Finished) ListDefects();
+}
+
+void DefectsDialog::ListDefects() {
+    const defects::DefectTable table = defects::ReadDefectTable(g_camera);
+    m_defectList->setPlainText(ListForDisplay(defects::FormatDefectList(table)));
+    if (!table.complete()) g_camera.ShowStatusError();
+}

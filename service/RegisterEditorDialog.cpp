@@ -1,0 +1,120 @@
+#include "service/RegisterEditorDialog.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "widgets/DialogBuilder.h"
+#include "camera/Camera.h"
+#include "res/RegisterEditorLayout.h"
+
+namespace id = sltx::idc::editor;
+using sltx::editor::Area;
+using sltx::editor::Mode;
+using sltx::editor::RowOutcome;
+
+namespace {
+
+QButtonGroup* GroupOf(const QWidget* dialog, int radioId) {
+    auto* radio = sltx::ui::FindControl<QAbstractButton>(dialog, radioId);
+    return radio ? radio->group() : nullptr;
+}
+
+QString Latin1(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+RegisterEditorDialog::RegisterEditorDialog(QWidget* parent) : QDialog(parent) {
+    sltx::ui::BuildDialog(this, sltx::kCommandMenuLayout);
+    m_modeGroup = GroupOf(this, id::kModeFpga);
+    m_areaGroup = GroupOf(this, id::kAreaCommon);
+    m_pageGroup = GroupOf(this, id::kFirstPage);
+
+    for (int k = 0; k < id::kRowCount; ++k) {
+        const auto row = static_cast<std::size_t>(k);
+        m_address[row] = sltx::ui::FindControl<QLineEdit>(this, id::kFirstAddress + k);
+        m_data[row] = sltx::ui::FindControl<QLineEdit>(this, id::kFirstData + k);
+        connect(sltx::ui::FindControl<QPushButton>(this, id::kFirstWrite + k), &QPushButton::clicked, this,
+                [this, k] { OnWriteRow(k); });
+        connect(sltx::ui::FindControl<QPushButton>(this, id::kFirstRead + k), &QPushButton::clicked, this,
+                [this, k] { OnReadRow(k); });
+    }
+    // A click on an area or page radio refills the rows, a click on the one
+    // already chosen as well.
+    connect(m_areaGroup, &QButtonGroup::idClicked, this, [this] { FillRows(); });
+    connect(m_pageGroup, &QButtonGroup::idClicked, this, [this] { FillRows(); });
+    connect(sltx::ui::FindControl<QPushButton>(this, id::kWriteAll), &QPushButton::clicked, this,
+            &RegisterEditorDialog::OnWriteAll);
+    connect(sltx::ui::FindControl<QPushButton>(this, id::kReadAll), &QPushButton::clicked, this,
+            &RegisterEditorDialog::OnReadAll);
+
+    sltx::editor::SendWriteEnable(g_camera);
+    m_areaGroup->button(id::kAreaDsp)->setChecked(true);
+    m_pageGroup->button(id::kFirstPage)->setChecked(true);
+    m_modeGroup->button(id::kModeFpga)->setChecked(true);
+    FillRows();
+}
+
+Mode RegisterEditorDialog::CurrentMode() const {
+    return m_modeGroup->checkedId() == id::kModeEeprom ? Mode::Eeprom : Mode::Fpga;
+}
+
+Area RegisterEditorDialog::CurrentArea() const {
+    const int checked = m_areaGroup->checkedId();
+    for (std::size_t i = 0; i < id::kAreaRadios.size(); ++i) {
+        if (id::kAreaRadios[i] == checked) return static_cast<Area>(i);
+    }
+    return Area::Dsp;
+}
+
+int RegisterEditorDialog::CurrentPageBase() const {
+    const int page = m_pageGroup->checkedId() - id::kFirstPage;
+    return sltx::editor::PageBase(page >= 0 && page < id::kPageCount ? page : 0);
+}
+
+void RegisterEditorDialog::FillRows() {
+    const auto rows = sltx::editor::PageRows(CurrentArea(), CurrentPageBase());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        m_address[k]->setText(Latin1(rows[k].address));
+        m_data[k]->setText(Latin1(rows[k].data));
+    }
+}
+
+RowOutcome RegisterEditorDialog::OnWriteRow(int row) {
+    const auto k = static_cast<std::size_t>(row);
+    return sltx::editor::WriteRow(g_camera, CurrentMode(), CurrentArea(), m_address[k]->text().toStdString(),
+                                  m_data[k]->text().toStdString());
+}
+
+RowOutcome RegisterEditorDialog::OnReadRow(int row) {
+    const auto k = static_cast<std::size_t>(row);
+    std::string data;
+    const RowOutcome outcome =
+        sltx::editor::ReadRow(g_camera, CurrentMode(), CurrentArea(), m_address[k]->text().toStdString(), data);
+    if (outcome == RowOutcome::Done) m_data[k]->setText(Latin1(data));
+    return outcome;
+}
+
+void RegisterEditorDialog::OnWriteAll() {
+    for (int k = 0; k < id::kRowCount; ++k) {
+        if (OnWriteRow(k) != RowOutcome::Done) return;
+    }
+}
+
+void RegisterEditorDialog::OnReadAll() {
+    for (int k = 0; k < id::kRowCount; ++k) {
+        if (OnReadRow(k) != RowOutcome::Done) return;
+    }
+}
+
+void RegisterEditorDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,165 @@
+#include "support/TestTimeouts.h"
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "camera/Camera.h"
+#include "support/RecordingHostUi.h"
+#include "support/SimulatedCamera.h"
+
+namespace {
+
+using sltx::test::RecordingHostUi;
+using sltx::test::SimulatedCamera;
+
+// Time-out paths in milliseconds instead of seconds.
+using sltx::test::FastTimeouts;
+
+// The 14-character write command of a table row, as the camera receives it.
+std::string WritePayload(int index, int32_t value) {
+    char buffer[sltx::proto::kCommandBufferSize] = {};
+    const RegisterEntry& e = g_registerTable[static_cast<size_t>(index)];
+    CameraConnection::BuildCommand(buffer, sltx::proto::kModeEeprom, sltx::proto::kFixedByte, e.writeArea, e.address,
+                              e.minimum, e.maximum, value);
+    return buffer;
+}
+
+class CameraDataTest : public ::testing::Test {
+protected:
+    void SetUp() override { Start({}); }
+
+    void Start(const sltx::sim::SimOptions& options) {
+        data_ = std::make_unique<Camera>();
+        camera_ = std::make_unique<SimulatedCamera>(options);
+        ASSERT_TRUE(camera_->IsRunning()) << camera_->Error();
+        data_->SetTimeouts(FastTimeouts());
+        ASSERT_EQ(data_->OpenDevice(camera_->SlavePath(), 9600), 0) << data_->GetStatusMessage();
+    }
+    void StopAnsweringAfter(int frames) {
+        sltx::sim::SimOptions o = camera_->Options();
+        o.stopAfter = frames;
+        camera_->SetOptions(o);
+    }
+    void SetSilent(bool silent) {
+        sltx::sim::SimOptions o = camera_->Options();
+        o.silent = silent;
+        camera_->SetOptions(o);
+    }
+
+    RecordingHostUi ui_;
+    std::unique_ptr<Camera> data_;
+    std::unique_ptr<SimulatedCamera> camera_;
+};
+
+TEST_F(CameraDataTest, StartsWithTheTableDefaults) {
+    EXPECT_EQ(data_->GetValue(10), 4359);
+    EXPECT_EQ(data_->GetValue(20), 1088);
+    for (int i = 0; i < sltx::reg::kCount; ++i) EXPECT_EQ(data_->GetValue(i), GetDefault(i, true));
+    EXPECT_EQ(g_camera.GetValue(37), 255);
+}
+
+TEST_F(CameraDataTest, WriteOneSendsTheRowCommandAndReportsChanges) {
+    EXPECT_EQ(data_->WriteOne(5, 10), 1);
+    EXPECT_EQ(data_->WriteOne(5, 10), 0);
+    EXPECT_EQ(data_->GetValue(5), 10);
+    // Information area (after the write-enable key), although the row is not
+    // part of the write-all set.
+    constexpr int32_t kWriteEnableKey = 0x5A3C;
+    EXPECT_EQ(data_->WriteOne(sltx::reg::kWriteEnableKey, kWriteEnableKey), 1);
+    EXPECT_EQ(data_->WriteOne(48, 0x4142), 1);
+    EXPECT_EQ(camera_->Payloads(), (std::vector<std::string>{"01FF01080A0000", "01FF01080A0000",
+                                                             WritePayload(70, kWriteEnableKey), WritePayload(48, 0x4142)}));
+    EXPECT_EQ(camera_->Payloads().back().substr(0, 8), "01FF1000");
+    EXPECT_EQ(camera_->Register(sltx::sim::area::kInfo, 0x00), 0x4142u);
+}
+
+TEST_F(CameraDataTest, ReadOneUsesFpgaModeOnlyForWhiteSpotDetect) {
+    EXPECT_EQ(data_->ReadOne(38), 0);
+    EXPECT_EQ(data_->ReadOne(37), 0);
+    EXPECT_EQ(data_->ReadOne(71), 0);  // not readable: no traffic
+    EXPECT_EQ(camera_->Payloads(), (std::vector<std::string>{"00FF814D000000", "01FF814C000000"}));
+    camera_->SetRegister(sltx::sim::area::kCommon, 0x08, 7);
+    EXPECT_EQ(data_->ReadOne(5), 1);
+    EXPECT_EQ(data_->GetValue(5), 7);
+}
+
+TEST_F(CameraDataTest, WriteAllSendsThe36RowsInOrderWithFactorySetAsZero) {
+    for (int i = 0; i < sltx::reg::kCount; ++i) data_->SetValue(i, GetMax(i, true));
+    data_->SetValue(sltx::reg::kFactorySet, 1);
+    EXPECT_EQ(data_->WriteAll(), 0);
+
+    std::vector<std::string> expected;
+    for (int i = 0; i < sltx::reg::kCount; ++i) {
+        if (g_registerTable[static_cast<size_t>(i)].flags & RF_WRITE_ALL)
+            expected.push_back(WritePayload(i, i == sltx::reg::kFactorySet ? 0 : GetMax(i, true)));
+    }
+    ASSERT_EQ(expected.size(), 36u);
+    EXPECT_EQ(camera_->Payloads(), expected);
+    EXPECT_EQ(data_->GetValue(sltx::reg::kFactorySet), 0);  // the camera holds 0 now
+    EXPECT_EQ(data_->GetValue(17), 1023);                   // not written, kept
+}
+
+TEST_F(CameraDataTest, WriteAllStopsAtTheFirstFailure) {
+    StopAnsweringAfter(10);
+    for (int i = 0; i < sltx::reg::kCount; ++i) data_->SetValue(i, GetMin(i, true));
+    EXPECT_EQ(data_->WriteAll(), -sltx::status::kTimeout);
+    EXPECT_EQ(data_->m_status, sltx::status::kTimeout);
+    const std::vector<std::string> payloads = camera_->Payloads();
+    ASSERT_EQ(payloads.size(), 10u);
+    EXPECT_EQ(payloads.back(), WritePayload(9, GetMin(9, true)));
+}
+
+TEST_F(CameraDataTest, ReadAllReads71RowsAndSucceedsWithoutChanges) {
+    EXPECT_EQ(data_->ReadAll(), 1);
+    const std::vector<std::string> first = camera_->Payloads();
+    ASSERT_EQ(first.size(), 71u);
+    EXPECT_EQ(first[38], "00FF814D000000");
+    EXPECT_EQ(first[70], "01FF8160000000");
+    camera_->ClearPayloads();
+    EXPECT_EQ(data_->ReadAll(), 1);
+    EXPECT_EQ(camera_->Payloads(), first);
+    // The information area spells the simulator's model.
+    EXPECT_EQ(data_->GetValue(56), 0x4C53);
+}
+
+TEST_F(CameraDataTest, ReceiveAllStopsAtTheFirstFailureKeepingEarlierValues) {
+    constexpr int32_t kSentinel = -5;
+    for (int i = 0; i < sltx::reg::kCount; ++i) data_->SetValue(i, kSentinel);
+    StopAnsweringAfter(20);
+    EXPECT_EQ(data_->ReceiveAll(), -sltx::status::kTimeout);
+    for (int i = 0; i < 20; ++i) EXPECT_NE(data_->GetValue(i), kSentinel) << "index " << i;
+    for (int i = 20; i < sltx::reg::kCount; ++i) EXPECT_EQ(data_->GetValue(i), kSentinel) << "index " << i;
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text, "ERROR - Communication time out detected.\nCheck the connection.");
+    EXPECT_EQ(ui_.boxes[0].icon, sltx::MsgIcon::Stop);
+    EXPECT_EQ(ui_.boxes[0].buttons, sltx::MsgButtons::Ok);
+    EXPECT_TRUE(ui_.statusTexts.empty());  // the all-register wrappers show no progress
+}
+
+TEST_F(CameraDataTest, FailedWriteKeepsTheValueAndTheCodeSurvivesSuccess) {
+    SetSilent(true);
+    EXPECT_EQ(data_->SendRegister(5, 9), -sltx::status::kTimeout);
+    EXPECT_EQ(data_->GetValue(5), 0);
+    EXPECT_EQ(ui_.boxes.size(), 1u);
+    SetSilent(false);
+    EXPECT_EQ(data_->WriteOne(5, 9), 1);
+    EXPECT_EQ(data_->ReadOne(5), 0);
+    EXPECT_EQ(data_->m_status, sltx::status::kTimeout);
+    EXPECT_EQ(ui_.boxes.size(), 1u);
+}
+
+TEST_F(CameraDataTest, SingleRegisterWrappersShowProgressOnlyWithAMainWindow) {
+    EXPECT_EQ(data_->SendRegister(5, 3), 1);
+    EXPECT_EQ(data_->ReceiveRegister(7), 0);
+    EXPECT_TRUE(ui_.statusTexts.empty());
+    ui_.hasMainWindow = true;
+    EXPECT_EQ(data_->SendRegister(5, 4), 1);
+    EXPECT_EQ(data_->ReceiveRegister(7), 0);
+    EXPECT_EQ(data_->SendAll(), 0);
+    EXPECT_EQ(data_->ReceiveAll(), 1);
+    EXPECT_EQ(ui_.statusTexts, (std::vector<std::string>{"Sending Shutter Speed data to camera...",
+                                                         "Uploading Shutter Speed data from camera..."}));
+    EXPECT_TRUE(ui_.boxes.empty());
+}
+
+} // namespace
