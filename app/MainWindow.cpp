@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QUrl>
+#include <QWindow>
 
 #include "app/AppStringIds.h"
 #include "app/AboutDialog.h"
@@ -239,7 +240,23 @@ bool MainWindow::event(QEvent* event) {
         m_messagePane->setText(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
+    // A window manager reports its frame only after the window is mapped;
+    // the move that follows the reparenting is the first chance to see it.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) FitOuterSizeToFrame();
     return QMainWindow::event(event);
+}
+
+QSize MainWindow::ClientSizeFor(const QMargins& frame) {
+    return {kFrameWidth - frame.left() - frame.right(), kFrameHeight - frame.top() - frame.bottom()};
+}
+
+void MainWindow::FitOuterSizeToFrame() {
+    if (m_outerSizeFitted || !isVisible() || !windowHandle()) return;
+    const QMargins frame = windowHandle()->frameMargins();
+    if (frame.isNull()) return;
+    m_outerSizeFitted = true;
+    resize(ClientSizeFor(frame));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

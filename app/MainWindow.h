@@ -4,6 +4,8 @@
 // indicator.
 
 #include <QMainWindow>
+#include <QMargins>
+#include <QSize>
 #include <QPointer>
 #include <functional>
 #include <map>
@@ -44,6 +46,9 @@ public:
     QLabel* ComIndicator() const { return m_comPane; }
 
     static bool IsDeveloperMode(const QString& executableName);
+    // Client size that gives the window its outer size of 830 x 560 inside a
+    // window-system frame of these margins (no frame: the client is 830 x 560).
+    static QSize ClientSizeFor(const QMargins& frame);
 
 protected:
     bool event(QEvent* event) override;
@@ -59,6 +64,9 @@ private:
     void TrimInterfaceMenu();
     void UpdateRecentFileMenu();
     void OnAppAbout();
+    // Once the window system has reported its frame, shrinks the client so
+    // that the outer size, frame included, is the window's size.
+    void FitOuterSizeToFrame();
 
     CameraDocument* m_document;
     ControlPanel* m_panel = nullptr;
@@ -70,4 +78,5 @@ private:
     QAction* m_recentPlaceholder = nullptr;
     std::vector<QAction*> m_recentActions;
     std::map<int, std::function<void()>> m_handlers;
+    bool m_outerSizeFitted = false;
 };

@@ -105,8 +105,10 @@ SlDataFile::LoadStatus SlDataFile::Decode(const uint8_t* data, size_t size, Valu
             pos += kLength32Size;
         }
     }
+    // A file that ends before the string it announces has ended early, whatever
+    // the string would have been; only a whole string is judged as a header.
+    if (size - pos < length) return LoadStatus::Truncated;
     if (length != kHeader.size()) return LoadStatus::Foreign;
-    if (size < pos + kHeader.size()) return LoadStatus::Truncated;
     if (std::memcmp(data + pos, kHeader.data(), kHeader.size()) != 0) return LoadStatus::Foreign;
     pos += kHeader.size();
 

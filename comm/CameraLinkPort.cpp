@@ -36,6 +36,8 @@ Fn Resolve(void* handle, const char* name) {
 
 using TransferFn = int32_t (*)(void*, char*, uint32_t*, uint32_t);
 
+// Reads until count bytes are in or the time-out has passed: a library may
+// return before its time-out with fewer bytes than asked for.
 uint32_t Transfer(TransferFn call, uint8_t* buffer, uint32_t count, uint32_t timeoutMs) {
     if (call == nullptr || g_serialRef == nullptr || count == 0) {
         return 0;
@@ -111,8 +113,15 @@ uint32_t CameraLinkPort::Read(uint8_t* buffer, uint32_t count, uint32_t timeoutM
 }
 
 uint32_t CameraLinkPort::Write(const uint8_t* buffer, uint32_t count, uint32_t timeoutMs) {
+    if (g_entryPoints.write == nullptr || g_serialRef == nullptr || count == 0) {
+        return 0;
+    }
+    // One call: the library waits for its own time-out, and the count it leaves
+    // is the answer. A refused write is not asked again.
+    uint32_t moved = count;
     // The library takes a non-const buffer but only reads from it.
-    return Transfer(g_entryPoints.write, const_cast<uint8_t*>(buffer), count, timeoutMs);
+    g_entryPoints.write(g_serialRef, reinterpret_cast<char*>(const_cast<uint8_t*>(buffer)), &moved, timeoutMs);
+    return moved > count ? count : moved;
 }
 
 void CameraLinkPort::DrainInput() {

@@ -53,20 +53,21 @@ std::string ReadBackModelName(AdjustLogCamera& camera) {
 }
 
 // Serial number: low then high byte of registers 64 to 66, the low byte of
-// 67 and its high byte only for eight-character numbers. All four registers
-// are read; the text ends at its first zero byte.
+// 67 and its high byte only for eight-character numbers. Each register's pair
+// is cut at its first zero byte on its own, so a register left empty does not
+// hide the characters of the registers after it. All four registers are read.
 std::string ReadBackSerialNumber(AdjustLogCamera& camera, bool eightDigits) {
-    std::string bytes;
+    std::string text;
     for (int i = 0; i < kSerialRegisterCount; ++i) {
         const int index = kFirstSerialRegister + i;
         camera.Receive(index);
         const int32_t v = camera.Value(index);
-        bytes.push_back(LowByte(v));
-        if (i + 1 < kSerialRegisterCount || eightDigits) bytes.push_back(HighByte(v));
+        const bool lastRegister = i + 1 == kSerialRegisterCount;
+        if (LowByte(v) == 0) continue;
+        text.push_back(LowByte(v));
+        if ((!lastRegister || eightDigits) && HighByte(v) != 0) text.push_back(HighByte(v));
     }
-    const auto end = bytes.find('\0');
-    if (end != std::string::npos) bytes.resize(end);
-    return bytes;
+    return text;
 }
 
 } // namespace

@@ -36,9 +36,11 @@ using sltx::panel::ScrollAction;
 
 constexpr int kWheelNotch = 120;   // angle delta of one wheel notch
 // The partial-scan areas are narrow (52 dialog units for two columns): their
-// captions and value labels use a slightly smaller font so "WIDTH" and four
-// digits fit without clipping.
+// captions use a slightly smaller font so "WIDTH" fits, and their value labels
+// a smaller one still, so that four digits with a blank on each side fit inside
+// the label's frame.
 constexpr int kAreaFontPixels = 10;
+constexpr int kAreaValueFontPixels = 9;
 
 QString Text(int id) { return QString::fromUtf8(sltx::LoadString(id)); }
 
@@ -116,9 +118,13 @@ void ControlPanel::BuildForm() {
 
     QFont areaFont = font();
     areaFont.setPixelSize(kAreaFontPixels);
+    QFont areaValueFont = font();
+    areaValueFont.setPixelSize(kAreaValueFontPixels);
     for (const sltx::panel::AreaBinding& area : sltx::panel::Areas()) {
-        for (int id : {area.startCaption, area.widthCaption, area.startLabel, area.widthLabel})
+        for (int id : {area.startCaption, area.widthCaption})
             if (QWidget* w = Control(id)) w->setFont(areaFont);
+        for (int id : {area.startLabel, area.widthLabel})
+            if (QWidget* w = Control(id)) w->setFont(areaValueFont);
     }
 }
 

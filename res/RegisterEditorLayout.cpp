@@ -72,7 +72,7 @@ constexpr std::array<ControlLayout, kControlCount> kControls = MakeControls();
 
 } // namespace
 
-const DialogLayout kCommandMenuLayout = {idd::kCommandMenu, "Command Menu", 286, 326, kControls.data(),
+const DialogLayout kRegisterEditorLayout = {idd::kCommandMenu, "Command Menu", 286, 326, kControls.data(),
                                          kControls.size()};
 
 } // namespace sltx

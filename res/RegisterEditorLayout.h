@@ -37,6 +37,6 @@ inline constexpr std::array<int, 7> kAreaRadios = {kAreaCommon, kAreaDsp,  kArea
                                                    kAreaDetect, kAreaInfo, kAreaSpot};
 } // namespace idc::editor
 
-extern const DialogLayout kCommandMenuLayout;
+extern const DialogLayout kRegisterEditorLayout;
 
 } // namespace sltx

@@ -10,6 +10,7 @@
 
 #include "document/CameraDocument.h"
 #include "widgets/DialogBuilder.h"
+#include "widgets/ReturnPressesButton.h"
 #include "camera/Camera.h"
 #include "camera/RegisterIndex.h"
 #include "platform/HostUi.h"
@@ -60,6 +61,7 @@ void ShowPlainMessage(int stringId) {
 
 DefectsDialog::DefectsDialog(CameraDocument* doc, QWidget* parent) : QDialog(parent), m_document(doc) {
     sltx::ui::BuildDialog(this, sltx::kDefectsLayout);
+    sltx::ui::ReturnPressesButton::InstallOn(this);
     m_highBar = sltx::ui::FindControl<QScrollBar>(this, id::kHighBar);
     m_lowBar = sltx::ui::FindControl<QScrollBar>(this, id::kLowBar);
     m_highText = sltx::ui::FindControl<QLabel>(this, id::kHighText);
@@ -72,7 +74,10 @@ DefectsDialog::DefectsDialog(CameraDocument* doc, QWidget* parent) : QDialog(par
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPixelSize(m_defectList->font().pixelSize());
     m_defectList->setFont(fixed);
-    m_defectList->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The list scrolls only up and down: a line wider than the field (the
+    // note of a list that ended early) wraps instead of adding a horizontal bar.
+    m_defectList->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_defectList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_pollTimer.setObjectName(QString::number(defects::kPollTimerId));
     m_pollTimer.setInterval(defects::kPollIntervalMs);

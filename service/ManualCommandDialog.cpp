@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "widgets/DialogBuilder.h"
+#include "widgets/ReturnPressesButton.h"
 #include "camera/Camera.h"
 #include "res/ManualCommandLayout.h"
 #include "service/AsciiUpperValidator.h"
@@ -13,6 +14,7 @@ namespace id = sltx::idc::manual;
 
 ManualCommandDialog::ManualCommandDialog(QWidget* parent) : QDialog(parent) {
     sltx::ui::BuildDialog(this, sltx::kManualCommandLayout);
+    sltx::ui::ReturnPressesButton::InstallOn(this);
     m_transmissionEdit = sltx::ui::FindControl<QLineEdit>(this, id::kTransmission);
     m_receivedEdit = sltx::ui::FindControl<QLineEdit>(this, id::kReceived);
     m_transmissionEdit->setValidator(new sltx::ui::AsciiUpperValidator(m_transmissionEdit));

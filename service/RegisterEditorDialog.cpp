@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "widgets/DialogBuilder.h"
+#include "widgets/ReturnPressesButton.h"
 #include "camera/Camera.h"
 #include "res/RegisterEditorLayout.h"
 
@@ -29,7 +30,8 @@ QString Latin1(const std::string& text) {
 } // namespace
 
 RegisterEditorDialog::RegisterEditorDialog(QWidget* parent) : QDialog(parent) {
-    sltx::ui::BuildDialog(this, sltx::kCommandMenuLayout);
+    sltx::ui::BuildDialog(this, sltx::kRegisterEditorLayout);
+    sltx::ui::ReturnPressesButton::InstallOn(this);
     m_modeGroup = GroupOf(this, id::kModeFpga);
     m_areaGroup = GroupOf(this, id::kAreaCommon);
     m_pageGroup = GroupOf(this, id::kFirstPage);

@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QWindow>
+#include <QDropEvent>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -32,6 +35,7 @@
 #include "app/DesktopRegistration.h"
 #include "widgets/DialogBuilder.h"
 #include "camera/Camera.h"
+#include "camera/RegisterValues.h"
 #include "camera/SlDataFile.h"
 #include "res/ChannelSetupLayout.h"
 #include "res/MainMenuLayout.h"
@@ -553,6 +557,130 @@ TEST_F(AppTest, TruncatedFileShowsUnexpectedFormatAndSendsNothing) {
     EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Warning);
     EXPECT_EQ(g_camera.GetValue(kProbe), before);
     EXPECT_TRUE(camera.Payloads().empty());
+    EXPECT_EQ(Doc()->GetTitle(), "Untitled");
+}
+
+TEST_F(AppTest, WindowIs830By560OutsideItsFrame) {
+    ASSERT_EQ(Start(), Application::kContinue);
+    RunIdle();
+    // The window system's frame (the offscreen platform draws a thin one) is
+    // inside the 830 x 560; the client gets the rest.
+    const QMargins frame = Frame()->windowHandle()->frameMargins();
+    EXPECT_EQ(Frame()->frameGeometry().size(), QSize(830, 560));
+    EXPECT_EQ(Frame()->size(), MainWindow::ClientSizeFor(frame));
+    const struct {
+        QMargins frame;
+        QSize client;
+    } cases[] = {
+        {{0, 0, 0, 0}, {830, 560}},
+        {{4, 28, 4, 4}, {822, 528}},
+        {{1, 1, 1, 1}, {828, 558}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MainWindow::ClientSizeFor(c.frame), c.client);
+}
+
+// Dropped files open one after another as File Open opens them: each is
+// loaded and written to the camera, the last one stays the document.
+TEST_F(AppTest, DroppedFilesOpenOneAfterAnother) {
+    ASSERT_EQ(Start(), Application::kContinue);
+    const QString first = Path("first.sl");
+    const QString second = Path("second.sl");
+    ASSERT_TRUE(Doc()->DoSave(first));
+    ASSERT_TRUE(Doc()->DoSave(second));
+    Doc()->OnNewDocument();
+    const auto drop = [this](const QStringList& paths) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& p : paths) urls.append(QUrl::fromLocalFile(p));
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Frame(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Frame(), &dropped);
+    };
+    const auto writes = [this] {
+        const auto p = camera.Payloads();
+        return std::count_if(p.begin(), p.end(), [](const std::string& s) { return !IsReadPayload(s); });
+    };
+
+    camera.ClearPayloads();
+    drop({first});
+    EXPECT_EQ(Doc()->GetPathName(), first);
+    const auto oneFile = writes();
+    EXPECT_GT(oneFile, 0);
+
+    camera.ClearPayloads();
+    drop({first, second});
+    EXPECT_EQ(Doc()->GetPathName(), second);
+    // The first is the open document already: only the second is written.
+    EXPECT_EQ(writes(), oneFile);
+    EXPECT_EQ(Doc()->RecentFiles().Entries().front(), second.toStdString());
+    EXPECT_TRUE(driver.boxes.empty());
+}
+
+TEST_F(AppTest, RecentFilesAreStoredAtTheEndAndShownAtTheNextStart) {
+    ASSERT_EQ(Start(), Application::kContinue);
+    const QString older = Path("older.sl");
+    const QString newer = Path("newer.sl");
+    ASSERT_TRUE(Doc()->DoSave(older));
+    ASSERT_TRUE(Doc()->DoSave(newer));
+    app.reset();   // end of the run stores the list
+    {
+        auto settings = sltx::settings::Open();
+        EXPECT_EQ(settings->value("Recent File List/File1").toString(), newer);
+        EXPECT_EQ(settings->value("Recent File List/File2").toString(), older);
+    }
+    ASSERT_EQ(Start(), Application::kContinue);
+    EXPECT_EQ(Doc()->RecentFiles().Entries(), (std::vector<std::string>{newer.toStdString(), older.toStdString()}));
+    QAction* recent1 = Frame()->FindMenuCommand(menu::kRecentFile1);
+    QAction* recent2 = Frame()->FindMenuCommand(menu::kRecentFile1 + 1);
+    ASSERT_TRUE(recent1 && recent2);
+    EXPECT_TRUE(recent1->text().endsWith("newer.sl"));
+    EXPECT_TRUE(recent2->text().endsWith("older.sl"));
+}
+
+// Ctrl+N, Ctrl+O and Ctrl+S from the keyboard, and Yes at the save prompt saving first.
+TEST_F(AppTest, FileKeysAndYesAtTheSavePrompt) {
+    ASSERT_EQ(Start(), Application::kContinue);
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    const QString file = Path("keys.sl");
+    ASSERT_TRUE(Doc()->DoSave(file));
+    const auto stored = [&file] {
+        RegisterValues values;
+        EXPECT_EQ(sltx::SlDataFile::Load(file.toStdString(), values).status, sltx::SlDataFile::LoadStatus::Ok);
+        return values.GetValue(kProbe);
+    };
+
+    // Ctrl+S saves a titled document under its name, without a dialog.
+    g_camera.SetValue(kProbe, ProbeValue() - 1);
+    Doc()->SetModifiedFlag(true);
+    QTest::keyClick(Frame(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_EQ(stored(), ProbeValue() - 1);
+
+    // Ctrl+N on a modified document: Yes saves, then the document is untitled.
+    g_camera.SetValue(kProbe, ProbeValue());
+    Doc()->SetModifiedFlag(true);
+    driver.answers = {QMessageBox::Yes};
+    QTest::keyClick(Frame(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(driver.boxes.size(), 1u);
+    EXPECT_EQ(driver.boxes[0].text, "Save changes to keys.sl?");
+    EXPECT_EQ(stored(), ProbeValue());
+    EXPECT_EQ(Doc()->GetTitle(), "Untitled");
+    EXPECT_FALSE(Doc()->IsModified());
+
+    // Ctrl+O shows the Open dialog.
+    QString title;
+    driver.fileDialog = [&title](QFileDialog& dlg) {
+        title = dlg.windowTitle();
+        static_cast<QDialog&>(dlg).reject();
+    };
+    Frame()->activateWindow();   // back from the message box
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    QTest::keyClick(Frame(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(title, "Open");
     EXPECT_EQ(Doc()->GetTitle(), "Untitled");
 }
 

@@ -24,7 +24,7 @@ std::string WritePayload(int index, int32_t value) {
     return buffer;
 }
 
-class CameraDataTest : public ::testing::Test {
+class CameraTest : public ::testing::Test {
 protected:
     void SetUp() override { Start({}); }
 
@@ -51,14 +51,14 @@ protected:
     std::unique_ptr<SimulatedCamera> camera_;
 };
 
-TEST_F(CameraDataTest, StartsWithTheTableDefaults) {
+TEST_F(CameraTest, StartsWithTheTableDefaults) {
     EXPECT_EQ(data_->GetValue(10), 4359);
     EXPECT_EQ(data_->GetValue(20), 1088);
     for (int i = 0; i < sltx::reg::kCount; ++i) EXPECT_EQ(data_->GetValue(i), GetDefault(i, true));
     EXPECT_EQ(g_camera.GetValue(37), 255);
 }
 
-TEST_F(CameraDataTest, WriteOneSendsTheRowCommandAndReportsChanges) {
+TEST_F(CameraTest, WriteOneSendsTheRowCommandAndReportsChanges) {
     EXPECT_EQ(data_->WriteOne(5, 10), 1);
     EXPECT_EQ(data_->WriteOne(5, 10), 0);
     EXPECT_EQ(data_->GetValue(5), 10);
@@ -73,7 +73,7 @@ TEST_F(CameraDataTest, WriteOneSendsTheRowCommandAndReportsChanges) {
     EXPECT_EQ(camera_->Register(sltx::sim::area::kInfo, 0x00), 0x4142u);
 }
 
-TEST_F(CameraDataTest, ReadOneUsesFpgaModeOnlyForWhiteSpotDetect) {
+TEST_F(CameraTest, ReadOneUsesFpgaModeOnlyForWhiteSpotDetect) {
     EXPECT_EQ(data_->ReadOne(38), 0);
     EXPECT_EQ(data_->ReadOne(37), 0);
     EXPECT_EQ(data_->ReadOne(71), 0);  // not readable: no traffic
@@ -83,23 +83,29 @@ TEST_F(CameraDataTest, ReadOneUsesFpgaModeOnlyForWhiteSpotDetect) {
     EXPECT_EQ(data_->GetValue(5), 7);
 }
 
-TEST_F(CameraDataTest, WriteAllSendsThe36RowsInOrderWithFactorySetAsZero) {
+TEST_F(CameraTest, WriteAllSendsThe36RowsInOrderWithFactorySetAsZero) {
     for (int i = 0; i < sltx::reg::kCount; ++i) data_->SetValue(i, GetMax(i, true));
     data_->SetValue(sltx::reg::kFactorySet, 1);
     EXPECT_EQ(data_->WriteAll(), 0);
 
-    std::vector<std::string> expected;
-    for (int i = 0; i < sltx::reg::kCount; ++i) {
-        if (g_registerTable[static_cast<size_t>(i)].flags & RF_WRITE_ALL)
-            expected.push_back(WritePayload(i, i == sltx::reg::kFactorySet ? 0 : GetMax(i, true)));
-    }
-    ASSERT_EQ(expected.size(), 36u);
+    // Rows 0 to 15, 18 to 35, 40 and 41 at their maxima, EEPROM mode, common
+    // area; two-byte values go out most significant byte first.
+    const std::vector<std::string> expected = {
+        "01FF0102010000", "01FF0104040000", "01FF0105010000", "01FF0106020000", "01FF0107FFFF00",
+        "01FF0108FF0000", "01FF0109FF0000", "01FF010AFFFF00", "01FF010C030000", "01FF010F010000",
+        "01FF0111FFFF00", "01FF0112020000", "01FF0113090000", "01FF0114010000", "01FF01177F0000",
+        "01FF0119010000", "01FF011E080000", "01FF011F044000", "01FF0120044000", "01FF0121044000",
+        "01FF0122044000", "01FF0123044000", "01FF0124044000", "01FF0125044000", "01FF0126044000",
+        "01FF0127044000", "01FF0128044000", "01FF0129044000", "01FF012A044000", "01FF012B044000",
+        "01FF012C044000", "01FF012D044000", "01FF012E044000", "01FF0145000000", "01FF0150030000",
+        "01FF0151030000",
+    };
     EXPECT_EQ(camera_->Payloads(), expected);
     EXPECT_EQ(data_->GetValue(sltx::reg::kFactorySet), 0);  // the camera holds 0 now
     EXPECT_EQ(data_->GetValue(17), 1023);                   // not written, kept
 }
 
-TEST_F(CameraDataTest, WriteAllStopsAtTheFirstFailure) {
+TEST_F(CameraTest, WriteAllStopsAtTheFirstFailure) {
     StopAnsweringAfter(10);
     for (int i = 0; i < sltx::reg::kCount; ++i) data_->SetValue(i, GetMin(i, true));
     EXPECT_EQ(data_->WriteAll(), -sltx::status::kTimeout);
@@ -109,7 +115,7 @@ TEST_F(CameraDataTest, WriteAllStopsAtTheFirstFailure) {
     EXPECT_EQ(payloads.back(), WritePayload(9, GetMin(9, true)));
 }
 
-TEST_F(CameraDataTest, ReadAllReads71RowsAndSucceedsWithoutChanges) {
+TEST_F(CameraTest, ReadAllReads71RowsAndSucceedsWithoutChanges) {
     EXPECT_EQ(data_->ReadAll(), 1);
     const std::vector<std::string> first = camera_->Payloads();
     ASSERT_EQ(first.size(), 71u);
@@ -122,7 +128,7 @@ TEST_F(CameraDataTest, ReadAllReads71RowsAndSucceedsWithoutChanges) {
     EXPECT_EQ(data_->GetValue(56), 0x4C53);
 }
 
-TEST_F(CameraDataTest, ReceiveAllStopsAtTheFirstFailureKeepingEarlierValues) {
+TEST_F(CameraTest, ReceiveAllStopsAtTheFirstFailureKeepingEarlierValues) {
     constexpr int32_t kSentinel = -5;
     for (int i = 0; i < sltx::reg::kCount; ++i) data_->SetValue(i, kSentinel);
     StopAnsweringAfter(20);
@@ -136,7 +142,7 @@ TEST_F(CameraDataTest, ReceiveAllStopsAtTheFirstFailureKeepingEarlierValues) {
     EXPECT_TRUE(ui_.statusTexts.empty());  // the all-register wrappers show no progress
 }
 
-TEST_F(CameraDataTest, FailedWriteKeepsTheValueAndTheCodeSurvivesSuccess) {
+TEST_F(CameraTest, FailedWriteKeepsTheValueAndTheCodeSurvivesSuccess) {
     SetSilent(true);
     EXPECT_EQ(data_->SendRegister(5, 9), -sltx::status::kTimeout);
     EXPECT_EQ(data_->GetValue(5), 0);
@@ -148,7 +154,7 @@ TEST_F(CameraDataTest, FailedWriteKeepsTheValueAndTheCodeSurvivesSuccess) {
     EXPECT_EQ(ui_.boxes.size(), 1u);
 }
 
-TEST_F(CameraDataTest, SingleRegisterWrappersShowProgressOnlyWithAMainWindow) {
+TEST_F(CameraTest, SingleRegisterWrappersShowProgressOnlyWithAMainWindow) {
     EXPECT_EQ(data_->SendRegister(5, 3), 1);
     EXPECT_EQ(data_->ReceiveRegister(7), 0);
     EXPECT_TRUE(ui_.statusTexts.empty());

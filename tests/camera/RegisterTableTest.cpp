@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "camera/RegisterTable.h"
 
 namespace {
@@ -31,19 +33,30 @@ TEST(RegisterTable, WriteAllAndReadFlagCounts) {
     EXPECT_EQ(g_registerTable[sltx::reg::kReserved].flags, 0);
 }
 
-TEST(RegisterTable, DisplayNamesOfSharedAndSingleRows) {
-    const struct {
-        int index;
-        const char* name;
-    } cases[] = {
-        {5, "Shutter Speed"},       {7, "Shutter Speed"},       {4, "Burst Frame Number"},
-        {6, "Burst Frame Number"},  {16, "Adjust Gain"},        {17, "Adjust Gain"},
-        {37, "White Spot Detect Threshlevel"}, {39, "White Spot Detect Threshlevel"},
-        {38, "White Spot Detect"},  {40, "Test Patarn"},        {48, "Camera Information"},
-        {70, "Camera Information"}, {71, "(Reserved)"},         {0, "HD Reset"},
+// The display name of every row, index 0 to 71, as the status bar and the
+// command-line tool show it.
+TEST(RegisterTable, DisplayNameOfEveryRow) {
+    const char* const names[] = {
+        "HD Reset", "Trigger Mode", "Trigger Source", "Output Flash out/VD", "Burst Frame Number",
+        "Shutter Speed", "Burst Frame Number", "Shutter Speed", "Gain Level", "Trigger Polarity",
+        "Programable Shutter", "Configration", "Accel Output", "Data Bit", "Black Level",
+        "Cameralink Clk Frequency", "Adjust Gain", "Adjust Gain", "Partial Scan ON/OFF", "Partial Scan Start",
+        "Partial Scan Width", "Partial Scan Start", "Partial Scan Width", "Partial Scan Start",
+        "Partial Scan Width", "Partial Scan Start", "Partial Scan Width", "Partial Scan Start",
+        "Partial Scan Width", "Partial Scan Start", "Partial Scan Width", "Partial Scan Start",
+        "Partial Scan Width", "Partial Scan Start", "Partial Scan Width", "Factory Set",
+        "White Spot Correction ON/OFF", "White Spot Detect Threshlevel", "White Spot Detect",
+        "White Spot Detect Threshlevel", "Test Patarn", "Flipping H/V", "Sub Voltage", "Sub Voltage",
+        "Sub Voltage", "Sub Voltage", "Sub Voltage", "Sub Voltage", "Camera Information", "Camera Information",
+        "Camera Information", "Camera Information", "Camera Information", "Camera Information",
+        "Camera Information", "Camera Information", "Camera Information", "Camera Information",
+        "Camera Information", "Camera Information", "Camera Information", "Camera Information",
+        "Camera Information", "Camera Information", "Camera Information", "Camera Information",
+        "Camera Information", "Camera Information", "Camera Information", "Camera Information",
+        "Camera Information", "(Reserved)",
     };
-    for (const auto& c : cases) EXPECT_EQ(GetRegisterName(c.index), c.name) << "index " << c.index;
-    for (int i = 0; i < sltx::reg::kCount; ++i) EXPECT_FALSE(GetRegisterName(i).empty()) << "index " << i;
+    static_assert(std::size(names) == sltx::reg::kCount);
+    for (int i = 0; i < sltx::reg::kCount; ++i) EXPECT_EQ(GetRegisterName(i), names[i]) << "index " << i;
 }
 
 TEST(RegisterTable, RangesDefaultsAndCommandWidths) {

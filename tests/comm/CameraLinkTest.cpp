@@ -28,6 +28,7 @@ struct Fake {
     void (*overReport)(int);
     void (*refuseWrites)(int);
     uint32_t (*readCalls)();
+    uint32_t (*writeCalls)();
     uint32_t (*closeCalls)();
     uint32_t (*firstTimeout)();
     const char* (*written)();
@@ -46,6 +47,7 @@ Fake BindFake() {
             Lookup<decltype(Fake::overReport)>(handle, "clFakeSetOverReport"),
             Lookup<decltype(Fake::refuseWrites)>(handle, "clFakeSetRefuseWrites"),
             Lookup<decltype(Fake::readCalls)>(handle, "clFakeReadCalls"),
+            Lookup<decltype(Fake::writeCalls)>(handle, "clFakeWriteCalls"),
             Lookup<decltype(Fake::closeCalls)>(handle, "clFakeCloseCalls"),
             Lookup<decltype(Fake::firstTimeout)>(handle, "clFakeFirstTimeout"),
             Lookup<decltype(Fake::written)>(handle, "clFakeWritten")};
@@ -128,12 +130,17 @@ TEST_F(CameraLinkFake, ReportedCountsAreClampedToTheRequest) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 2), "ab");
 }
 
-TEST_F(CameraLinkFake, RefusedWriteReturnsTheShortCountAndStoresTimeOut) {
+TEST_F(CameraLinkFake, RefusedWriteIsOneLibraryCallWithItsCountAndTimeOut) {
     const uint8_t bytes[] = {0x05};
     EXPECT_EQ(comm.WriteBytes(bytes, 1, 20), 1);
     EXPECT_STREQ(fake.written(), "\x05");
+    EXPECT_EQ(fake.writeCalls(), 1u);
     fake.refuseWrites(1);
-    EXPECT_EQ(comm.WriteBytes(bytes, 1, 20), 0);
+    const auto start = Clock::now();
+    EXPECT_EQ(comm.WriteBytes(bytes, 1, 200), 0);
+    // The library has answered: no polling of it for the rest of the time-out.
+    EXPECT_EQ(fake.writeCalls(), 2u);
+    EXPECT_LT(MsSince(start), 100);
     EXPECT_EQ(comm.m_status, 5);
 }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "comm/CameraConnection.h"
 
 namespace {
@@ -20,12 +23,45 @@ TEST(CommStatus, CodeOneKeepsTheInnerCodeAndNeverStoresItself) {
     EXPECT_EQ(error.m_status, 5);
 }
 
-TEST(CommStatus, MessagesAreWrappedAndOutOfRangeCodesReadAsSoftwareError) {
-    EXPECT_EQ(CommStatus::StatusMessageFor(28), "ERROR - This should be a software error.");
-    EXPECT_EQ(CommStatus::StatusMessageFor(-3), "ERROR - This should be a software error.");
-    EXPECT_EQ(CommStatus::StatusMessageFor(26), "ERROR - Illegal message size of transmission data. ");
-    EXPECT_EQ(CommStatus::StatusMessageFor(5), "ERROR - Communication time out detected.\nCheck the connection.");
-    EXPECT_EQ(CommStatus::StatusMessageFor(27), "ERROR - Too long message received.");
+// Every code's message exactly as the user reads it, blanks included.
+TEST(CommStatus, EveryCodeHasItsMessageAndOutOfRangeCodesReadAsSoftwareError) {
+    const char* const messages[] = {
+        "OK, No error present!",
+        "This should be a software error.",
+        "Communication port number invalid.",
+        "Communication port not opened.",
+        "Can not open communciation port.",
+        "Communication time out detected.\nCheck the connection.",
+        "Bad chacter size specified in sending/receiving data to the camera unit.",
+        "Missing overlap operation for reading/writing data to the specified port.",
+        "Purge operation failure for communication port.",
+        "Serial line break condition detected.",
+        "Framing error detected on camera communication.",
+        "Serial communication I/O error.",
+        "General software error (?). I do not know the cause.",
+        "Character overrun detected on serial communciation.",
+        "Receiver buffer full.",
+        "Parity error detected in received data.",
+        "Transmit buffer full.",
+        "Unselected parallel device.",
+        "Time out on parallel device.",
+        "Paper empty.",
+        "Unexpected character received from camera unit.",
+        "Bad character size in received packet from camera unit.",
+        "No STX character found in received data from camera unit.",
+        "No ETX character found in received data.",
+        "Invalid character type found in received data from camera unit.",
+        "Check sum code mismatched in received data from camera unit.",
+        "Illegal message size of transmission data. ",
+        "Too long message received.",
+    };
+    static_assert(std::size(messages) == sltx::status::kHighest + 1);
+    for (int code = 0; code <= sltx::status::kHighest; ++code) {
+        EXPECT_EQ(CommStatus::StatusMessageFor(code), std::string("ERROR - ") + messages[code]) << "code " << code;
+    }
+    for (int code : {-3, -1, 28, 1000}) {
+        EXPECT_EQ(CommStatus::StatusMessageFor(code), "ERROR - This should be a software error.") << code;
+    }
     CommStatus error;
     error.SetStatus(20);
     EXPECT_EQ(error.GetStatusMessage(), "ERROR - Unexpected character received from camera unit.");

@@ -29,6 +29,29 @@ std::string Command(uint8_t mode, uint8_t area, uint8_t address, int32_t minimum
     return out;
 }
 
+// The camera's own time-outs and retry limits. Protocol tests run with
+// scaled-down copies, so this is the one place that pins the real figures.
+TEST(ProtocolTimeouts, ANewConnectionUsesTheCamerasTimeOutsAndRetryLimits) {
+    const CameraConnection connection;
+    const sltx::ProtocolTimeouts& t = connection.Timeouts();
+    const struct {
+        const char* what;
+        long long actual;
+        long long expected;
+    } cases[] = {
+        {"write, per byte", t.writeMsPerByte, 1000},
+        {"ACK after ENQ", t.ackAfterEnqMs, 1000},
+        {"ACK after the frame", t.ackAfterFrameMs, 3000},
+        {"reply STX", t.replyStxMs, 4000},
+        {"reply, per remaining byte", t.replyMsPerByte, 1000},
+        {"ENQ attempts", t.enqAttempts, 4},
+        {"frame attempts", t.frameAttempts, 4},
+        {"rejected replies", t.rejectedReplies, 4},
+        {"message attempts", t.messageAttempts, 4},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
+}
+
 TEST(ProtocolCodec, ChecksumIsTheComplementOfTheByteSum) {
     EXPECT_EQ(CameraConnection::Checksum(nullptr, 0), 0xFF);
     EXPECT_EQ(ChecksumOf("\x02\x03"), 0xFA);                  // empty payload

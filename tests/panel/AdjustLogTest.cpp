@@ -130,8 +130,10 @@ TEST(AdjustLogFile, ReadBackOrderAndZeroBytes) {
          "SL-TXR900NCK,12X3456,"},
         // Eight digits chosen for a seven-character number: no zero byte in the file.
         {"AB", "1234567", true, {56, 57, 64, 65, 66, 67, 16, 17}, "AB,1234567,"},
-        // A zero byte in the middle ends the serial number.
-        {"", std::string("12\0\0" "5678", 8), true, {56, 64, 65, 66, 67, 16, 17}, ",12,"},
+        // An empty register is skipped; the registers after it still contribute.
+        {"", std::string("12\0\0" "5678", 8), true, {56, 64, 65, 66, 67, 16, 17}, ",125678,"},
+        // Each pair is cut at its own first zero byte: "1", "34", "5", "7".
+        {"", std::string("1\0" "34" "5\0" "7\0", 8), true, {56, 64, 65, 66, 67, 16, 17}, ",13457,"},
     };
     for (const Case& c : cases) {
         FakeCamera camera = MakeCamera(c.model, c.serial, 1, 2);

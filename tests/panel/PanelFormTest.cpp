@@ -119,14 +119,18 @@ TEST(PanelForm, NoCaptionOrValueIsClipped) {
             EXPECT_LE(fm.horizontalAdvance(label->text()), label->contentsRect().width()) << c.id << " " << c.caption;
         }
     }
-    // The widest value of every slider, without its padding blanks.
+    // The widest value of every slider as the label shows it, padding blanks
+    // included, inside the label's frame.
     for (const sltx::panel::SliderBinding& s : sltx::panel::Sliders()) {
         auto* label = qobject_cast<QLabel*>(view.Control(s.labelId));
         ASSERT_TRUE(label);
-        const int widest = s.vertical ? 2048 : GetMax(s.registerIndex, true);
-        const QString text = QString::fromStdString(sltx::panel::FormatValueLabel(s.sliderId, widest)).trimmed();
-        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(text), label->contentsRect().width())
-            << s.labelId << " " << text.toStdString();
+        for (const int value : {s.vertical ? 1088 : GetMax(s.registerIndex, true), s.vertical ? 2037 : 0,
+                                s.vertical ? 2048 : 0}) {
+            const QString text = QString::fromStdString(sltx::panel::FormatValueLabel(s.sliderId, value));
+            label->setText(text);
+            EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->contentsRect().width())
+                << s.labelId << " \"" << text.toStdString() << "\" in " << label->contentsRect().width();
+        }
     }
     // Button 1006's other caption.
     auto* shutter = qobject_cast<QRadioButton*>(view.Control(1006));

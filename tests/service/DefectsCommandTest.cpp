@@ -8,7 +8,6 @@
 #include "cli/CliContext.h"
 #include "cli/DefectsCommand.h"
 #include "comm/CommStatus.h"
-#include "service/DefectList.h"
 #include "support/SimulatedCamera.h"
 
 namespace sltx::test {
@@ -47,28 +46,24 @@ protected:
     std::unique_ptr<SimulatedCamera> sim;
 };
 
-std::string ExpectedList(int count) {
-    defects::DefectTable table;
-    for (int i = 0; i < count; ++i) {
-        table.points.push_back({sim::CameraSimulator::DefectCoordinate(i, 0), sim::CameraSimulator::DefectCoordinate(i, 1)});
-    }
-    std::string text = defects::FormatDefectList(table);
-    std::erase(text, '\r');
-    return text;
-}
+// The simulator's first three defects, one line each, as the command prints them.
+const char* const kThreeDefects =
+    "No. 1: x =   41,  y =   13\n"
+    "No. 2: x =  214,  y =  110\n"
+    "No. 3: x =  387,  y =  207\n";
 
 TEST_F(DefectsCommand, ListsTheTableAndAfterADetection) {
     sim::SimOptions o;
     o.defects = 3;
     Outcome r = Run(o, {});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, ExpectedList(3));
+    EXPECT_EQ(r.out, kThreeDefects);
     EXPECT_EQ(sim->Payloads().size(), 7u);
 
     o.detectPolls = 2;
     r = Run(o, {"--detect"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, ExpectedList(3));
+    EXPECT_EQ(r.out, kThreeDefects);
     EXPECT_EQ(r.err, "Detect is finished.\n");
     EXPECT_EQ(sim->Payloads().front(), "01FF014D010000");
 }
@@ -105,8 +100,7 @@ TEST_F(DefectsCommand, FailedReadPrintsWhatCameAndExitsWithTheStatus) {
     o.stopAfter = 3;   // x0, y0, x1
     const Outcome r = Run(o, {});
     EXPECT_EQ(r.exitCode, status::kTimeout);
-    EXPECT_EQ(r.out.substr(0, 4), "No. ");
-    EXPECT_NE(r.out.find("entry No.2"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out, "No. 1: x =   41,  y =   13\n(List incomplete: entry No.2 could not be read.)\n");
     EXPECT_NE(r.err.find("ERROR - Communication time out detected."), std::string::npos);
 }
 

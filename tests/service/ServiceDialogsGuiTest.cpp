@@ -120,6 +120,46 @@ TEST_F(EngineerWindows, ManualSendUpperCasesTypedTextAndClosingReadsEverythingBa
     EXPECT_EQ(updated.count(), 1);
 }
 
+// Return on a focused push button presses it; Return in a field keeps the
+// dialog's default command (closing).
+TEST_F(EngineerWindows, ReturnOnAFocusedButtonPressesItInEveryEngineerWindow) {
+    Open();
+    sim->SetRegister(sim::area::kCommon, 0x0A, 0x1234);
+    WithModal(
+        [&](QDialog* dialog) {
+            auto* field = FindControl<QLineEdit>(dialog, manualId::kTransmission);
+            field->setText("01FF01080A0000");
+            QTest::keyClick(FindControl<QPushButton>(dialog, manualId::kSend), Qt::Key_Return);
+            EXPECT_EQ(sim->Payloads(), std::vector<std::string>{"01FF01080A0000"});
+            EXPECT_TRUE(dialog->isVisible());
+            field->setText("01FF810A000000");
+            QTest::keyClick(FindControl<QPushButton>(dialog, manualId::kRead), Qt::Key_Enter, Qt::KeypadModifier);
+            EXPECT_EQ(FindControl<QLineEdit>(dialog, manualId::kReceived)->text(), "123400");
+            EXPECT_TRUE(dialog->isVisible());
+            QTest::keyClick(field, Qt::Key_Return);
+        },
+        [&] { services.OnManualCommand(); });
+
+    services.OnCommandMenu();
+    QDialog* editor = services.RegisterEditorWindow();
+    sim->SetRegister(sim::area::kDsp, 0x05, 0xAB);
+    sim->ClearPayloads();
+    QTest::keyClick(FindControl<QPushButton>(editor, editorId::kFirstRead + 5), Qt::Key_Return);
+    EXPECT_EQ(FindControl<QLineEdit>(editor, editorId::kFirstData + 5)->text(), "AB");
+    QTest::keyClick(FindControl<QPushButton>(editor, editorId::kFirstWrite + 5), Qt::Key_Return);
+    EXPECT_EQ(sim->Payloads(), (std::vector<std::string>{"00FF8205000000", "00FF0205AB0000"}));
+    EXPECT_TRUE(editor->isVisible());
+
+    services.OnDefectsCorrection();
+    auto* defects = qobject_cast<::DefectsDialog*>(services.DefectsWindow());
+    ASSERT_NE(defects, nullptr);
+    QTest::keyClick(FindControl<QPushButton>(defects, defectsId::kDetect), Qt::Key_Return);
+    EXPECT_TRUE(defects->IsPolling());
+    EXPECT_TRUE(defects->isVisible());
+    defects->StopPolling();
+    EXPECT_TRUE(ui.boxes.empty()) << BoxTexts(ui).front();
+}
+
 TEST_F(EngineerWindows, ManualReadShowsTheReplyAndFailuresLeaveItEmpty) {
     Open();
     sim->SetRegister(sim::area::kCommon, 0x0A, 0x1234);
@@ -402,6 +442,23 @@ TEST_F(DefectsWindow, FinishedDetectionStopsPollingAndListsTheDefects) {
     // Start, two "running" reads, the final read, then x/y of 3 entries and the end mark.
     EXPECT_EQ(CountPrefix(sim->Payloads(), "00FF814D"), 3u);
     EXPECT_EQ(CountPrefix(sim->Payloads(), "00FF91"), 7u);
+}
+
+TEST_F(DefectsWindow, ListScrollsOnlyVerticallyAndKeepsEveryCoordinateLineWhole) {
+    DefectsDialog* dlg = OpenDefects();
+    ASSERT_NE(dlg, nullptr);
+    auto* list = FindControl<QPlainTextEdit>(dlg, defectsId::kList);
+    // The widest coordinate line, enough lines to scroll, and the note of a list that ended early.
+    defects::DefectTable table;
+    table.points.assign(127, defects::DefectPoint{65534, 65534});
+    table.result = -5;
+    list->setPlainText(QString::fromStdString(defects::FormatDefectList(table)));
+    QApplication::processEvents();
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    const QString widest = QString::fromStdString(defects::FormatDefectLine(127, 65534, 65534)).trimmed();
+    EXPECT_LE(QFontMetrics(list->font()).horizontalAdvance(widest), list->viewport()->width());
 }
 
 TEST_F(DefectsWindow, OverflowAndErrorStatusStopPollingWithoutReadingTheList) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <cstdlib>
 #include <dlfcn.h>
 #include <signal.h>
@@ -63,10 +65,19 @@ TEST(SimulatedCamera, FaultOptionsChangeWhileRunning) {
 
 TEST(SimulatedCamera, StopsCleanlyWithAClientStillAttached) {
     auto camera = std::make_unique<SimulatedCamera>();
+    ASSERT_TRUE(camera->IsRunning()) << camera->Error();
     PtyClient client(camera->SlavePath());
+    ASSERT_TRUE(client.IsOpen());
     ASSERT_TRUE(client.Write(std::string(1, static_cast<char>(ctl::kEnq))));
+    ASSERT_EQ(client.Read(1, milliseconds(1000)), std::vector<uint8_t>{ctl::kAck});   // serving this client
+    const auto start = std::chrono::steady_clock::now();
     camera.reset();   // joins the serving thread
-    SUCCEED();
+    // The stop does not wait for the client to go away...
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(1000));
+    // ...and the client sees its line hang up rather than a camera that went quiet.
+    pollfd p{client.Fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 1000), 1);
+    EXPECT_NE(p.revents & (POLLHUP | POLLERR), 0);
 }
 
 TEST(SimulatedCamera, PacesRepliesAtTheChosenBaudRate) {

@@ -17,6 +17,7 @@ struct Pending {
 std::deque<Pending> g_pending;
 std::string g_written;
 uint32_t g_readCalls = 0;
+uint32_t g_writeCalls = 0;
 uint32_t g_closeCalls = 0;
 uint32_t g_firstTimeout = 0;
 bool g_overReport = false;
@@ -45,6 +46,7 @@ CL_EXPORT int32_t clSerialRead(void*, char* buffer, uint32_t* size, uint32_t tim
 }
 
 CL_EXPORT int32_t clSerialWrite(void*, char* buffer, uint32_t* size, uint32_t) {
+    ++g_writeCalls;
     if (g_refuseWrites) {
         *size = 0;
         return -10003;
@@ -64,12 +66,13 @@ CL_EXPORT void clFakeFeed(const char* bytes, uint32_t count, uint32_t delayMs) {
 CL_EXPORT void clFakeReset() {
     g_pending.clear();
     g_written.clear();
-    g_readCalls = g_closeCalls = g_firstTimeout = 0;
+    g_readCalls = g_writeCalls = g_closeCalls = g_firstTimeout = 0;
     g_overReport = g_refuseWrites = false;
 }
 CL_EXPORT void clFakeSetOverReport(int on) { g_overReport = on != 0; }
 CL_EXPORT void clFakeSetRefuseWrites(int on) { g_refuseWrites = on != 0; }
 CL_EXPORT uint32_t clFakeReadCalls() { return g_readCalls; }
+CL_EXPORT uint32_t clFakeWriteCalls() { return g_writeCalls; }
 CL_EXPORT uint32_t clFakeCloseCalls() { return g_closeCalls; }
 CL_EXPORT uint32_t clFakeFirstTimeout() { return g_firstTimeout; }
 CL_EXPORT const char* clFakeWritten() { return g_written.c_str(); }
