@@ -122,7 +122,10 @@ SlDataFile::LoadStatus SlDataFile::Decode(const uint8_t* data, size_t size, Valu
 }
 
 SlDataFile::SaveResult SlDataFile::WriteFile(const std::string& path, const Values& values) {
-    const std::vector<uint8_t> image = Encode(values);
+    return WriteImage(path, Encode(values));
+}
+
+SlDataFile::SaveResult SlDataFile::WriteImage(const std::string& path, const std::vector<uint8_t>& image) {
     const std::string target = ResolveTarget(path);
     const mode_t mode = ModeFor(target);
 

@@ -50,6 +50,8 @@ public:
     // Writes the file through a temporary file in the same folder, flushed to
     // disk and renamed over the target: on any failure the old file stays.
     static SaveResult WriteFile(const std::string& path, const Values& values);
+    // The same atomic replacement for any file image (the text forms of a register set).
+    static SaveResult WriteImage(const std::string& path, const std::vector<uint8_t>& image);
     // Reads and checks a file; out is written only when the result is Ok.
     static LoadResult ReadFile(const std::string& path, Values& out);
 

@@ -15,6 +15,9 @@ inline constexpr int kExitUsage = 64;      // bad command line; nothing was sent
 inline constexpr int kExitDataError = 65;  // a data file that is not this program's or is incomplete
 inline constexpr int kExitNoInput = 66;    // a data file that cannot be read
 inline constexpr int kExitCantCreate = 73; // a data file that cannot be written
+// Two register sets differ (diff), or the camera does not hold what write-all
+// --verify wrote. Outside the camera status codes and the values above.
+inline constexpr int kExitDiffer = 80;
 
 // Environment variable that divides every protocol time-out (tests use it to
 // run time-out paths in milliseconds). Not part of the user interface.

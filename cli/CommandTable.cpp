@@ -13,7 +13,18 @@ constexpr std::array kCommands = {
     CommandEntry{"query", "PAYLOAD", "send a raw message and print the six reply characters", RunQuery},
     CommandEntry{"read-all", "[-o FILE.sl] [--json]", "read every readable register; optionally save them",
                  RunReadAll},
-    CommandEntry{"write-all", "FILE.sl", "load a data file and write it to the camera", RunWriteAll},
+    CommandEntry{"write-all", "FILE.sl [--verify]",
+                 "load a data file and write it to the camera; --verify reads every written register back and "
+                 "lists those that differ (35 Factory Set goes out as 0 and is not compared: the camera clears "
+                 "it by itself)",
+                 RunWriteAll},
+    CommandEntry{"show", "FILE.sl [--json]", "print a data file's values as read-all prints the camera's (offline)",
+                 RunShow},
+    CommandEntry{"convert", "IN OUT", "convert between a .sl data file and its .json form (by extension)", RunConvert},
+    CommandEntry{"diff", "A B",
+                 "compare two register sets, each a .sl file, a .json file or the word camera; one line per "
+                 "register that differs: index, name, A's value, B's value",
+                 RunDiff},
     CommandEntry{"get", "INDEX", "read one register (index 0 to 70)", RunGet},
     CommandEntry{"set", "INDEX VALUE", "write one register within its range", RunSet},
     CommandEntry{"info", "", "print vendor, model, serial number and version", RunInfo},

@@ -29,5 +29,8 @@ int RunWriteAll(CliContext& context, const Arguments& args);
 int RunGet(CliContext& context, const Arguments& args);
 int RunSet(CliContext& context, const Arguments& args);
 int RunInfo(CliContext& context, const Arguments& args);
+int RunShow(CliContext& context, const Arguments& args);
+int RunConvert(CliContext& context, const Arguments& args);
+int RunDiff(CliContext& context, const Arguments& args);
 
 } // namespace sltx::cli

@@ -5,54 +5,9 @@
 #include "camera/Camera.h"
 #include "cli/CommandTable.h"
 #include "cli/DataFileMessages.h"
+#include "cli/SettingsFiles.h"
 
 namespace sltx::cli {
-namespace {
-
-bool IsReadable(int index) { return (g_registerTable[static_cast<size_t>(index)].flags & RF_READ) != 0; }
-
-int ReadableRows() {
-    int n = 0;
-    for (int i = 0; i < reg::kCount; ++i) n += IsReadable(i) ? 1 : 0;
-    return n;
-}
-
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-void PrintText() {
-    for (int i = 0; i < reg::kCount; ++i) {
-        if (IsReadable(i)) std::printf("%2d  %-30s %d\n", i, GetRegisterName(i).c_str(), g_camera.GetValue(i));
-    }
-}
-
-void PrintJson() {
-    std::printf("{\"registers\": [");
-    const char* separator = "\n";
-    for (int i = 0; i < reg::kCount; ++i) {
-        if (!IsReadable(i)) continue;
-        std::printf("%s  {\"index\": %d, \"name\": %s, \"value\": %d}", separator, i,
-                    JsonString(GetRegisterName(i)).c_str(), g_camera.GetValue(i));
-        separator = ",\n";
-    }
-    std::printf("\n]}\n");
-}
-
-} // namespace
 
 int RunReadAll(CliContext& context, const Arguments& args) {
     std::string output;
@@ -68,21 +23,16 @@ int RunReadAll(CliContext& context, const Arguments& args) {
         }
     }
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
-
-    context.StartRowProgress("Reading", ReadableRows());
-    const int32_t result = g_camera.ReadAll();
-    context.EndRowProgress();
-    if (result < 0) {
-        g_camera.ShowStatusError();
-        if (!output.empty()) std::fprintf(stderr, "Reading stopped; nothing was saved to %s.\n", output.c_str());
-        return context.CameraFailure();
+    Settings values{};
+    if (const int r = ReadCameraSettings(context, values); r != kExitOk) {
+        if (!output.empty()) {
+            std::fprintf(stderr, "Reading stopped; nothing was saved to %s.\n", output.c_str());
+        }
+        return r;
     }
 
-    if (json) {
-        PrintJson();
-    } else {
-        PrintText();
-    }
+    const std::string text = json ? SettingsAsJson(values) : SettingsAsText(values);
+    std::fwrite(text.data(), 1, text.size(), stdout);
     if (output.empty()) return kExitOk;
     const SlDataFile::SaveResult saved = SlDataFile::Save(output, g_camera);
     if (!saved.ok) return ReportSaveFailure(output, saved);

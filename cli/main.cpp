@@ -8,12 +8,14 @@
 // (nothing is sent); 65 for a data file that is not this program's, is
 // incomplete or empty; 66 for a data file that cannot be read; 73 for one
 // that cannot be written; 69 when a defect detection ends in overflow or
-// error; 75 when it is still running after --timeout.
+// error; 75 when it is still running after --timeout; 80 when diff finds
+// differences or write-all --verify reads back other values than it wrote.
 //
 // Tests set SLTXCTL_TIMEOUT_DIVISOR=N to divide every protocol time-out by N.
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/CliContext.h"
@@ -26,6 +28,39 @@ using sltx::cli::GlobalOptions;
 
 constexpr int32_t kBaudLow = 9600;
 constexpr int32_t kBaudHigh = 115200;
+
+constexpr size_t kHelpIndent = 2;
+constexpr size_t kHelpSummaryColumn = 33;
+constexpr size_t kHelpWidth = 100;
+
+// "  call   summary", the summary wrapped at word boundaries into its column.
+std::string CommandHelp(const std::string& call, std::string_view summary) {
+    std::string out = std::string(kHelpIndent, ' ') + call;
+    if (out.size() + 1 > kHelpSummaryColumn) out += "\n";
+    size_t column = out.size() - (out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1);
+    bool lineHasWords = false;
+    while (!summary.empty()) {
+        const size_t blank = summary.find(' ');
+        const std::string_view word = summary.substr(0, blank);
+        summary = blank == std::string_view::npos ? std::string_view() : summary.substr(blank + 1);
+        if (lineHasWords && column + 1 + word.size() > kHelpWidth) {
+            out += "\n";
+            column = 0;
+            lineHasWords = false;
+        }
+        if (!lineHasWords) {
+            out.append(kHelpSummaryColumn - column, ' ');
+            column = kHelpSummaryColumn;
+        } else {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        lineHasWords = true;
+    }
+    return out + "\n";
+}
 
 void PrintUsage() {
     std::printf(
@@ -41,13 +76,14 @@ void PrintUsage() {
         "Commands:\n");
     for (const sltx::cli::CommandEntry& c : sltx::cli::Commands()) {
         const std::string call = std::string(c.name) + (c.synopsis.empty() ? "" : " ") + std::string(c.synopsis);
-        std::printf("  %-30s %.*s\n", call.c_str(), static_cast<int>(c.summary.size()), c.summary.data());
+        std::printf("%s", CommandHelp(call, c.summary).c_str());
     }
     std::printf(
         "\n"
         "Exit status: 0 success; 1-27 the camera status code (message on stderr); 64 usage error;\n"
         "65 data file not of this program, incomplete or empty; 66 data file unreadable; 73 cannot save;\n"
-        "69 detection ended in overflow or error; 75 detection still running after --timeout.\n");
+        "69 detection ended in overflow or error; 75 detection still running after --timeout;\n"
+        "80 diff found differences, or write-all --verify found registers that differ.\n");
 }
 
 // Parses the global options; returns -1 to go on, else the exit code.

@@ -365,6 +365,9 @@ bool CameraSimulator::ExecuteWrite(uint8_t areaCode, uint8_t address, const uint
     if (address == addr::kWriteEnableKey && number == kWriteEnableKey && m_options.locked) {
         return false;
     }
+    if (m_options.ignoredWrites.test(address)) {
+        return true;   // acknowledged, the old value stays
+    }
     m_memory[slot][address] = number;
     if (address == addr::kFactorySet && number == kDetectRunning) {
         LoadRegisterDefaults();

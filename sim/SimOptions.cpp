@@ -27,6 +27,20 @@ bool ParseCount(const std::string& text, long low, long high, long& out) {
     return true;
 }
 
+// A register address as two hexadecimal digits ("0C"), with or without 0x.
+bool ParseAddress(std::string text, long& out) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text = text.substr(2);
+    constexpr size_t kAddressDigits = 2;
+    constexpr int kHexBase = 16;
+    long value = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    auto [ptr, ec] = std::from_chars(first, last, value, kHexBase);
+    if (text.empty() || text.size() > kAddressDigits || ec != std::errc() || ptr != last || value < 0) return false;
+    out = value;
+    return true;
+}
+
 bool PrintableAscii(const std::string& text) {
     for (unsigned char c : text) {
         if (c < 0x20 || c > 0x7E) {
@@ -104,6 +118,14 @@ const std::vector<OptionRow>& OptionTable() {
          }},
         {"--locked", nullptr, "the camera refuses (NAKs) the write-enable key 5A3C, so information writes stay locked",
          [](SimOptions& o, const std::string&) -> std::string { o.locked = true; return {}; }},
+        {"--ignore-writes", "ADDR",
+         "acknowledge writes to common-area address ADDR (hex, e.g. 0C) but keep the old value; may be repeated",
+         [](SimOptions& o, const std::string& v) -> std::string {
+             long address = 0;
+             if (!ParseAddress(v, address)) return "expects a register address 00 to FF in hexadecimal";
+             o.ignoredWrites.set(static_cast<size_t>(address));
+             return {};
+         }},
         {"--silent", nullptr, "answer nothing at all",
          [](SimOptions& o, const std::string&) -> std::string { o.silent = true; return {}; }},
         {"--nak-enq", nullptr, "answer every ENQ with NAK",

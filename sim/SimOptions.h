@@ -3,6 +3,7 @@
 // (command line), libclsersim.so (environment variable SLTX_CAMSIM) and the
 // test fixture.
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ struct SimOptions {
     uint32_t detectResult = kDetectFinished;
     int defects = 5;                   // entries in the defect table, 0..128
     bool locked = false;               // NAK the write-enable key
+    // Common-area addresses whose writes the camera acknowledges but does not
+    // store, as a camera with a stuck register would.
+    std::bitset<256> ignoredWrites;
 
     // Faults.
     bool silent = false;               // answer nothing at all

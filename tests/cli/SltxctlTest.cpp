@@ -13,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "camera/RegisterTable.h"
 #include "camera/SlDataFile.h"
 #include "sim/CamsimProcess.h"
 
@@ -201,6 +202,13 @@ TEST_F(SltxctlTest, UsageErrorsExit64WithoutTouchingTheCamera) {
         {"--port", "x", "info"},
         {"--port", "1", "--device", "/dev/null", "info"},
         {"--frobnicate", "info"},
+        {"show"},
+        {"show", "a.txt"},
+        {"convert", "a.sl"},
+        {"convert", "a.sl", "b.txt"},
+        {"diff", "a.sl"},
+        {"diff", "a.sl", "cam"},
+        {"write-all", "a.sl", "--check"},
     };
     for (std::vector<std::string> args : cases) {
         std::string joined;
@@ -238,6 +246,158 @@ TEST_F(SltxctlTest, WriteAllRefusesFilesThatAreNotCompleteDataFiles) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << "\n" << r.err;
     }
     EXPECT_EQ(Run({"--device", PathOf("absent"), "write-all", PathOf("missing.sl")}).exitCode, 66);
+}
+
+// Settings as text. The camera's values are moved off their defaults first, so
+// that a file of defaults cannot pass for the camera's.
+class SettingsTextTest : public SltxctlTest {
+protected:
+    void WriteText(const std::string& name, const std::string& text) { std::ofstream(PathOf(name)) << text; }
+    // The read-all --json document with one piece of text replaced.
+    std::string JsonWith(const std::string& from, const std::string& to) {
+        std::string json = Slurp(PathOf("good.json"));
+        const size_t at = json.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) json.replace(at, from.size(), to);
+        return json;
+    }
+};
+
+TEST_F(SettingsTextTest, ShowAndConvertUseTheReadAllFormsAndRoundTripByteForByte) {
+    Camsim camera({});
+    ASSERT_FALSE(camera.Path().empty());
+    ASSERT_EQ(Run({"--device", camera.Path(), "set", "8", "700"}).exitCode, 0);
+    ASSERT_EQ(Run({"--device", camera.Path(), "set", "20", "512"}).exitCode, 0);
+    const RunResult text = Run({"--device", camera.Path(), "read-all", "-o", PathOf("good.sl")});
+    const RunResult json = Run({"--device", camera.Path(), "read-all", "--json"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+
+    const RunResult shown = Run({"show", PathOf("good.sl")});
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(shown.out, text.out);
+    EXPECT_EQ(Run({"show", PathOf("good.sl"), "--json"}).out, json.out);
+
+    ASSERT_EQ(Run({"convert", PathOf("good.sl"), PathOf("good.json")}).exitCode, 0);
+    EXPECT_EQ(Slurp(PathOf("good.json")), json.out);
+    const RunResult back = Run({"convert", PathOf("good.json"), PathOf("back.SL")});
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_EQ(Slurp(PathOf("back.SL")), Slurp(PathOf("good.sl")));
+    EXPECT_EQ(Run({"show", PathOf("good.json")}).out, text.out);
+}
+
+TEST_F(SettingsTextTest, BadInputIsRefusedWithItsReasonAndWritesNothing) {
+    ASSERT_EQ(Run({"convert", PathOf("absent.json"), PathOf("x.sl")}).exitCode, 66);
+    sltx::SlDataFile::Values defaults{};
+    for (int i = 0; i < sltx::reg::kCount; ++i) defaults[static_cast<size_t>(i)] = GetDefault(i, true);
+    std::vector<uint8_t> image = sltx::SlDataFile::Encode(defaults);
+    std::ofstream(PathOf("defaults.sl"), std::ios::binary).write(reinterpret_cast<const char*>(image.data()), 312);
+    ASSERT_EQ(Run({"convert", PathOf("defaults.sl"), PathOf("good.json")}).exitCode, 0);
+    std::ofstream(PathOf("truncated.sl"), std::ios::binary).write(reinterpret_cast<const char*>(image.data()), 100);
+    image[1] = 's';
+    std::ofstream(PathOf("foreign.sl"), std::ios::binary).write(reinterpret_cast<const char*>(image.data()), 312);
+    image[1] = 'S';
+    image[sltx::SlDataFile::kFileSize - 4] = 1;  // the reserved row, which the text form has no place for
+    std::ofstream(PathOf("reserved.sl"), std::ios::binary).write(reinterpret_cast<const char*>(image.data()), 312);
+    const std::string gain = "{\"index\": 8, \"name\": \"Gain Level\", \"value\": 0}";
+    WriteText("missing.json", JsonWith(gain + ",\n", ""));
+    WriteText("duplicate.json", JsonWith("\"index\": 9,", "\"index\": 8,"));
+    WriteText("range.json", JsonWith(gain, "{\"index\": 8, \"value\": 769}"));
+    WriteText("string.json", JsonWith(gain, "{\"index\": 8, \"value\": \"12\"}"));
+    WriteText("malformed.json", JsonWith(gain + ",", gain));
+
+    const struct {
+        const char* in;
+        const char* out;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"absent.sl", "x.json", 66, "absent.sl: cannot read the file: No such file or directory"},
+        {"foreign.sl", "x.json", 65, "File type mismatch."},
+        {"truncated.sl", "x.json", 65, "truncated.sl: Unexpected file format."},
+        {"reserved.sl", "x.json", 65, "register 71 \"(Reserved)\" holds 1"},
+        {"missing.json", "x.sl", 65, "missing.json: register 8 \"Gain Level\" is missing"},
+        {"duplicate.json", "x.sl", 65, "duplicate.json:11:13: register 8 \"Gain Level\" is given twice (first on line 10)"},
+        {"range.json", "x.sl", 65, "range.json:10:25: register 8 \"Gain Level\": value 769 is outside 0 to 768"},
+        {"string.json", "x.sl", 65, "string.json:10:25: register 8 \"Gain Level\": value \"12\" is not an integer"},
+        {"malformed.json", "x.sl", 65, "malformed.json:11:3: expected ',' or ']'"},
+    };
+    for (const auto& c : cases) {
+        const RunResult convert = Run({"convert", PathOf(c.in), PathOf(c.out)});
+        EXPECT_EQ(convert.exitCode, c.exitCode) << c.in << "\n" << convert.err;
+        EXPECT_NE(convert.err.find(c.message), std::string::npos) << c.in << "\n" << convert.err;
+        EXPECT_FALSE(fs::exists(PathOf(c.out))) << c.in;
+        if (std::string(c.in) == "reserved.sl") continue;  // a good data file; only its text form cannot be
+        const RunResult show = Run({"show", PathOf(c.in)});
+        EXPECT_EQ(show.exitCode, c.exitCode) << c.in;
+        EXPECT_TRUE(show.out.empty()) << c.in;
+    }
+    // Only the inputs and the program's own stdout and stderr captures are left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 12);
+}
+
+TEST_F(SettingsTextTest, DiffListsEachDifferingRegisterAndExits80) {
+    Camsim camera({});
+    ASSERT_FALSE(camera.Path().empty());
+    ASSERT_EQ(Run({"--device", camera.Path(), "read-all", "-o", PathOf("a.sl")}).exitCode, 0);
+    ASSERT_EQ(Run({"convert", PathOf("a.sl"), PathOf("a.json")}).exitCode, 0);
+    const RunResult same = Run({"diff", PathOf("a.sl"), PathOf("a.json")});
+    EXPECT_EQ(same.exitCode, 0) << same.err;
+    EXPECT_EQ(same.out, "");
+
+    ASSERT_EQ(Run({"--device", camera.Path(), "set", "8", "100"}).exitCode, 0);
+    ASSERT_EQ(Run({"--device", camera.Path(), "set", "5", "9"}).exitCode, 0);
+    const RunResult vsCamera = Run({"--device", camera.Path(), "diff", PathOf("a.json"), "camera"});
+    EXPECT_EQ(vsCamera.exitCode, 80) << vsCamera.err;
+    EXPECT_EQ(vsCamera.out, " 5  Shutter Speed                  0  9\n"
+                            " 8  Gain Level                     0  100\n");
+    ASSERT_EQ(Run({"--device", camera.Path(), "read-all", "-o", PathOf("b.sl")}).exitCode, 0);
+    EXPECT_EQ(Run({"--device", camera.Path(), "diff", "camera", PathOf("b.sl")}).exitCode, 0);
+    const RunResult files = Run({"diff", PathOf("b.sl"), PathOf("a.sl")});
+    EXPECT_EQ(files.exitCode, 80);
+    EXPECT_EQ(files.out, " 5  Shutter Speed                  9  0\n"
+                         " 8  Gain Level                     100  0\n");
+
+    // A camera that does not answer keeps its status code; a bad file ends the
+    // command before the camera is reached.
+    Camsim silent({"--silent"});
+    EXPECT_EQ(Run({"--device", silent.Path(), "diff", PathOf("a.sl"), "camera"}).exitCode, 5);
+    EXPECT_EQ(Run({"--device", silent.Path(), "diff", "camera", PathOf("absent.sl")}).exitCode, 66);
+}
+
+TEST_F(SettingsTextTest, WriteAllVerifyCatchesAWriteTheCameraIgnored) {
+    Camsim reference({});
+    ASSERT_FALSE(reference.Path().empty());
+    ASSERT_EQ(Run({"--device", reference.Path(), "set", "8", "100"}).exitCode, 0);
+    ASSERT_EQ(Run({"--device", reference.Path(), "read-all", "-o", PathOf("want.sl")}).exitCode, 0);
+
+    // "Gain Level" (common 0C) acknowledged but never stored.
+    Camsim stuck({"--ignore-writes", "0C"});
+    ASSERT_FALSE(stuck.Path().empty());
+    const RunResult caught = Run({"--device", stuck.Path(), "write-all", PathOf("want.sl"), "--verify"});
+    EXPECT_EQ(caught.exitCode, 80) << caught.err;
+    EXPECT_EQ(caught.out, " 8  Gain Level                     100  0\n");
+    EXPECT_EQ(Run({"--device", stuck.Path(), "write-all", PathOf("want.sl")}).exitCode, 0);
+
+    // A file asking for a factory reset: "Factory Set" goes out as 0 and is not
+    // compared, everything else reads back as written.
+    ASSERT_EQ(Run({"convert", PathOf("want.sl"), PathOf("want.json")}).exitCode, 0);
+    std::string json = Slurp(PathOf("want.json"));
+    const std::string factory = "\"Factory Set\", \"value\": 0";
+    ASSERT_NE(json.find(factory), std::string::npos);
+    json.replace(json.find(factory), factory.size(), "\"Factory Set\", \"value\": 1");
+    WriteText("reset.json", json);
+    ASSERT_EQ(Run({"convert", PathOf("reset.json"), PathOf("reset.sl")}).exitCode, 0);
+    Camsim fresh({});
+    const RunResult good = Run({"--device", fresh.Path(), "--trace", "write-all", PathOf("reset.sl"), "--verify"});
+    EXPECT_EQ(good.exitCode, 0) << good.err;
+    EXPECT_EQ(good.out, "");
+    EXPECT_EQ(CountOf(good.err, "-> 02 30 31 46 46 30 31"), 36);  // 36 writes, then 35 reads back
+    EXPECT_EQ(CountOf(good.err, "-> 02 30 31 46 46 38 31"), 35);
+
+    // Reading back from a camera that stopped answering reports its status code.
+    Camsim tired({"--stop-after", "40"});
+    EXPECT_EQ(Run({"--device", tired.Path(), "write-all", PathOf("want.sl"), "--verify"}).exitCode, 5);
 }
 
 } // namespace

@@ -282,6 +282,20 @@ TEST(CameraSimulator, InformationWritesNeedTheWriteEnableKey) {
     EXPECT_EQ(Exchange(sim, "01FF1011313100"), Cat({kAck, kNak}));
 }
 
+TEST(CameraSimulator, IgnoredWriteIsAcknowledgedButKeepsTheOldValue) {
+    SimOptions options;
+    options.ignoredWrites.set(0x0C);  // "Gain Level"
+    CameraSimulator sim(options);
+    const uint32_t gain = sim.Register(area::kCommon, 0x0C);
+    const std::string before = ReadData(sim, "01FF810C000000");
+    EXPECT_EQ(Exchange(sim, "01FF010C002A00"), Cat({kAck, kAck}));
+    EXPECT_EQ(sim.Register(area::kCommon, 0x0C), gain);
+    EXPECT_EQ(ReadData(sim, "01FF810C000000"), before);
+    // Its neighbours still take their writes.
+    EXPECT_EQ(Exchange(sim, "01FF0108090000"), Cat({kAck, kAck}));
+    EXPECT_EQ(sim.Register(area::kCommon, 0x08), 9u);
+}
+
 TEST(CameraSimulator, LockedCameraRefusesTheKeyItself) {
     SimOptions options;
     options.locked = true;

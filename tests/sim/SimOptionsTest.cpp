@@ -46,6 +46,21 @@ TEST(SimOptions, RefusesBadInputWithAMessage) {
     }
 }
 
+TEST(SimOptions, IgnoredWritesTakeHexadecimalAddressesAndAddUp) {
+    SimOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseSimOptions({"--ignore-writes", "0C", "--ignore-writes=0x45", "--ignore-writes", "ff"}, o, error))
+        << error;
+    EXPECT_EQ(o.ignoredWrites.count(), 3u);
+    EXPECT_TRUE(o.ignoredWrites.test(0x0C) && o.ignoredWrites.test(0x45) && o.ignoredWrites.test(0xFF));
+    for (const char* bad : {"", "-1", "100", "0x", "G1", "+5", "0x-1"}) {
+        SimOptions untouched;
+        EXPECT_FALSE(ParseSimOptions({"--ignore-writes", bad}, untouched, error)) << bad;
+        EXPECT_NE(error.find("--ignore-writes"), std::string::npos) << bad;
+        EXPECT_TRUE(untouched.ignoredWrites.none()) << bad;
+    }
+}
+
 TEST(SimOptions, SplitsTheEnvironmentStringWithQuotes) {
     EXPECT_EQ(SplitOptionString("  --model SL-TXR900NCK\t--defects 3 "),
               (std::vector<std::string>{"--model", "SL-TXR900NCK", "--defects", "3"}));
@@ -59,7 +74,7 @@ TEST(SimOptions, HelpNamesEveryOption) {
     for (const char* name : {"--model", "--vendor", "--serial", "--firmware", "--factory-polls", "--detect-polls",
                              "--detect-result", "--defects", "--locked", "--silent", "--nak-enq", "--nak-frame",
                              "--corrupt-replies", "--non-hex", "--noise", "--short-replies", "--stop-after", "--pace",
-                             "--trace", "--exit-on-stdin-close", "--init-fails", "--help", "SLTX_CAMSIM"}) {
+                             "--trace", "--exit-on-stdin-close", "--init-fails", "--ignore-writes", "--help", "SLTX_CAMSIM"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
     }
 }

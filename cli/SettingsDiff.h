@@ -1,0 +1,26 @@
+#pragma once
+// Register-by-register comparison of two register sets, and its listing:
+// one line per register that differs, "index  name  first  second".
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/SettingsText.h"
+
+namespace sltx::cli {
+
+using RowSet = std::bitset<reg::kCount>;
+
+struct SettingDifference {
+    int index = 0;
+    int32_t first = 0;
+    int32_t second = 0;
+};
+
+// The rows in rows where first and second differ, in index order.
+std::vector<SettingDifference> CompareSettings(const Settings& first, const Settings& second, const RowSet& rows);
+std::string DifferenceLines(const std::vector<SettingDifference>& differences);
+
+} // namespace sltx::cli

@@ -1,0 +1,69 @@
+#include "cli/SettingsText.h"
+
+#include <cstdio>
+
+#include "camera/RegisterTable.h"
+
+namespace sltx::cli {
+namespace {
+
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr size_t kNameColumn = 30;
+constexpr int kTwoDigits = 10;
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < kFirstPrintable) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+bool IsListedRow(int index) {
+    return index >= 0 && index < reg::kCount && (g_registerTable[static_cast<size_t>(index)].flags & RF_READ) != 0;
+}
+
+int ListedRowCount() {
+    int n = 0;
+    for (int i = 0; i < reg::kCount; ++i) n += IsListedRow(i) ? 1 : 0;
+    return n;
+}
+
+std::string SettingsAsText(const Settings& values) {
+    std::string out;
+    for (int i = 0; i < reg::kCount; ++i) {
+        if (!IsListedRow(i)) continue;
+        // "%2d  %-30s %d": index right-aligned, name padded to its column.
+        std::string name = GetRegisterName(i);
+        if (name.size() < kNameColumn) name.append(kNameColumn - name.size(), ' ');
+        out += (i < kTwoDigits ? " " : "") + std::to_string(i) + "  " + name + " " +
+               std::to_string(values[static_cast<size_t>(i)]) + "\n";
+    }
+    return out;
+}
+
+std::string SettingsAsJson(const Settings& values) {
+    std::string out = "{\"registers\": [";
+    const char* separator = "\n";
+    for (int i = 0; i < reg::kCount; ++i) {
+        if (!IsListedRow(i)) continue;
+        out += separator;
+        out += "  {\"index\": " + std::to_string(i) + ", \"name\": " + JsonString(GetRegisterName(i)) +
+               ", \"value\": " + std::to_string(values[static_cast<size_t>(i)]) + "}";
+        separator = ",\n";
+    }
+    return out + "\n]}\n";
+}
+
+} // namespace sltx::cli
