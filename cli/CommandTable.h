@@ -29,5 +29,6 @@ int RunWriteAll(CliContext& context, const Arguments& args);
 int RunGet(CliContext& context, const Arguments& args);
 int RunSet(CliContext& context, const Arguments& args);
 int RunInfo(CliContext& context, const Arguments& args);
+int RunPorts(CliContext& context, const Arguments& args);
 
 } // namespace sltx::cli

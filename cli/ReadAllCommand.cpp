@@ -5,6 +5,7 @@
 #include "camera/Camera.h"
 #include "cli/CommandTable.h"
 #include "cli/DataFileMessages.h"
+#include "cli/JsonText.h"
 
 namespace sltx::cli {
 namespace {
@@ -15,23 +16,6 @@ int ReadableRows() {
     int n = 0;
     for (int i = 0; i < reg::kCount; ++i) n += IsReadable(i) ? 1 : 0;
     return n;
-}
-
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
 }
 
 void PrintText() {
