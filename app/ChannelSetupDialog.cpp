@@ -89,11 +89,21 @@ void ChannelSetupDialog::UpdatePortDevice() {
     const std::string name = !fromEnvironment.empty()      ? fromEnvironment
                              : pending != m_portMappings.end() ? pending->second
                                                                : CameraConnection::DevicePathForPort(port);
-    QString text = QString::fromStdString(name) + QStringLiteral("  -  ") +
-                   QString::fromLatin1(sltx::SerialPortDiscovery::Exists(name, m_roots) ? kPresent : kNotPresent);
-    if (!fromEnvironment.empty()) text += QStringLiteral("  -  ") + QString::fromLatin1(kFromEnvironment).arg(port);
-    device->setText(text);
-    device->setToolTip(text);   // a long by-id name may not fit the line
+    QString state =
+        QString::fromLatin1(sltx::SerialPortDiscovery::Exists(name, m_roots) ? kPresent : kNotPresent);
+    if (!fromEnvironment.empty()) state += QStringLiteral("  -  ") + QString::fromLatin1(kFromEnvironment).arg(port);
+    const QString separator = QStringLiteral("  -  ");
+    const QString full = QString::fromStdString(name) + separator + state;
+    // A by-id name may be longer than the line: its middle gives way, the
+    // state stays readable; the tip shows it all.
+    const int room = device->contentsRect().width() - device->fontMetrics().horizontalAdvance(separator + state) -
+                     device->fontMetrics().averageCharWidth();
+    const QString shown =
+        device->fontMetrics().horizontalAdvance(full) <= device->contentsRect().width()
+            ? full
+            : device->fontMetrics().elidedText(QString::fromStdString(name), Qt::ElideMiddle, room) + separator + state;
+    device->setText(shown);
+    device->setToolTip(full);
 
     // The discovered ports by description; the one the name leads to is chosen.
     int current = -1;

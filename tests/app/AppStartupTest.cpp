@@ -612,7 +612,10 @@ TEST_F(AppTest, SetupDialogShowsTheDeviceOfTheChosenComPortAndStoresTheMappingBy
         // Mapped to the adapter by its description: the by-id name is what COM 1 opens now.
         mapTo->setCurrentIndex(1);
         emit mapTo->activated(1);
-        EXPECT_EQ(device->text(), byId + "  -  present");
+        // The long name gives way in its middle on the line; the tip holds it all.
+        EXPECT_EQ(device->toolTip(), byId + "  -  present");
+        EXPECT_TRUE(device->text().endsWith("-if00-port0  -  present")) << device->text().toStdString();
+        EXPECT_LE(device->fontMetrics().horizontalAdvance(device->text()), device->contentsRect().width());
         EXPECT_EQ(mapTo->currentText(), "FTDI FT232R USB UART A50285BI  (ttyUSB0)");
         // COM 2's default node has no UART: shown as set, not present.
         ClickId(&dlg, cs::kCom1 + 1);
@@ -628,7 +631,7 @@ TEST_F(AppTest, SetupDialogShowsTheDeviceOfTheChosenComPortAndStoresTheMappingBy
         EXPECT_EQ(device->text(), "");
         EXPECT_FALSE(mapTo->isEnabled());
         ClickId(&dlg, cs::kCom1);
-        EXPECT_EQ(device->text(), byId + "  -  present");
+        EXPECT_EQ(device->toolTip(), byId + "  -  present");
         ClickId(&dlg, cs::kOpen);
     };
     ASSERT_EQ(Start(), Application::kContinue);
