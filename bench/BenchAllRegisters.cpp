@@ -59,6 +59,7 @@ constexpr auto kLowLatencyTimer = std::chrono::milliseconds(1);
 // Targets for ReadAll through a USB adapter with the 1 ms timer.
 constexpr double kUsbRatioTarget115200 = 1.25;
 constexpr double kUsbRatioTarget9600 = 1.05;
+constexpr int kHeldPerExchange = 2;
 
 bool MakeRaw(int fd) {
     termios t{};
@@ -352,10 +353,14 @@ bool UsbLatencyFigures(const std::string& camsim) {
             const double wire = r.bytes.Total() * wirePerByte;
             const double ratio = r.seconds / wire;
             const bool judged = timer == kLowLatencyTimer;
+            // The camera's bytes are held twice per exchange: its ACK of the
+            // ENQ, then its ACK of the frame together with the reply.
+            const double bound = (wire + kHeldPerExchange * r.exchanges * std::chrono::duration<double>(timer).count()) / wire;
             Row("(f) ReadAll, USB adapter at " + std::to_string(baud) + " baud, " +
                     std::to_string(timer.count()) + " ms latency timer",
                 Format("%.3f s, wire %.3f s -> ratio %.3f", r.seconds, wire, ratio) +
-                    Format(" (%.2f ms per exchange over wire)", (r.seconds - wire) * 1e3 / r.exchanges),
+                    Format(" (%.2f ms per exchange over wire; two held answers per exchange alone: ratio %.3f)",
+                           (r.seconds - wire) * 1e3 / r.exchanges, bound),
                 judged ? Format("<= %.2f", target) : "-",
                 !run ? "FAILED" : !judged ? "-" : ratio <= target ? "met" : "MISSED");
         }
