@@ -596,6 +596,12 @@ TEST_F(AppTest, SetupDialogShowsTheDeviceOfTheChosenComPortAndStoresTheMappingBy
     tree.AddVirtualTerminal("tty1");
     setenv("SLTX_SYSFS_ROOT", tree.SysRoot().c_str(), 1);
     setenv("SLTX_DEV_ROOT", tree.DevRoot().c_str(), 1);
+    struct RootsBack {
+        ~RootsBack() {
+            unsetenv("SLTX_SYSFS_ROOT");
+            unsetenv("SLTX_DEV_ROOT");
+        }
+    } rootsBack;   // the next tests see the real roots even when this one fails early
     unsetenv("SLTX_COM1");
     setenv("SLTX_COM3", camera.SlavePath().c_str(), 1);
     const QString byId =
@@ -635,8 +641,6 @@ TEST_F(AppTest, SetupDialogShowsTheDeviceOfTheChosenComPortAndStoresTheMappingBy
         ClickId(&dlg, cs::kOpen);
     };
     ASSERT_EQ(Start(), Application::kContinue);
-    unsetenv("SLTX_SYSFS_ROOT");
-    unsetenv("SLTX_DEV_ROOT");
     unsetenv("SLTX_COM3");
     // Stored before the port was opened by it (the fixture's node is no terminal, so it fails).
     EXPECT_EQ(QString::fromStdString(sltx::settings::PortPath(1)), byId);
