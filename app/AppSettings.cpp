@@ -49,6 +49,10 @@ std::string PortPath(int port) {
     return Open()->value(Key(kPortsSection, QStringLiteral("COM%1").arg(port))).toString().toStdString();
 }
 
+void WritePortPath(int port, const std::string& path) {
+    Open()->setValue(Key(kPortsSection, QStringLiteral("COM%1").arg(port)), QString::fromStdString(path));
+}
+
 bool RemoveAll() {
     const auto s = Open();
     const QString file = s->fileName();

@@ -27,6 +27,8 @@ std::vector<std::string> ReadRecentFiles(std::size_t count);
 void WriteRecentFiles(const std::vector<std::string>& files, std::size_t count);
 // Device path stored for COM n ("Ports"/"COM<n>"), empty when none.
 std::string PortPath(int port);
+// Stores the device name for COM n.
+void WritePortPath(int port, const std::string& path);
 // Removes every stored setting and the settings file; false when something stayed.
 bool RemoveAll();
 

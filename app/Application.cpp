@@ -68,6 +68,8 @@ int Application::InitInstance() {
     ChannelSetupDialog setup;
     setup.exec();
     if (!setup.m_open) return ExitInstance(kExitFailure);
+    // COM ports mapped to devices in the dialog, before the port is opened by its name.
+    for (const auto& [port, name] : setup.m_portMappings) sltx::settings::WritePortPath(port, name);
 
     // 7-8. Open the chosen channel; a failure has shown its box and the program goes on.
     const bool cameraLink = setup.m_kind != kKindComPort;

@@ -2,12 +2,14 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "app/AppStringIds.h"
+#include "comm/CameraConnection.h"
 #include "widgets/DialogBuilder.h"
 #include "res/ChannelSetupLayout.h"
 #include "res/StringTable.h"
@@ -30,6 +32,13 @@ int ChoiceOfId(int id) {
 // A library name typed without extension is looked for as a shared object.
 constexpr const char* kLibrarySuffix = "so";
 
+// Texts of the COM port device line.
+constexpr const char* kPresent = "present";
+constexpr const char* kNotPresent = "not present";
+constexpr const char* kFromEnvironment = "set by SLTX_COM%1";
+constexpr const char* kNotDiscovered = "%1 (as set)";
+constexpr const char* kDiscoveredPort = "%1  (%2)";
+
 int IdOfChoice(int choice) {
     if (choice >= cs::kChoiceCom1 && choice <= cs::kChoiceCom10) return cs::kCom1 + choice;
     if (choice == cs::kChoiceEuresys) return cs::kEuresys;
@@ -49,13 +58,87 @@ ChannelSetupDialog::ChannelSetupDialog(QWidget* parent) : QDialog(parent) {
     connect(FindControl<QPushButton>(this, cs::kOpen), &QPushButton::clicked, this, &ChannelSetupDialog::OnOpen);
     connect(FindControl<QPushButton>(this, cs::kCancel), &QPushButton::clicked, this, &ChannelSetupDialog::OnCancelButton);
     connect(FindControl<QPushButton>(this, cs::kBrowse), &QPushButton::clicked, this, &ChannelSetupDialog::OnBrowse);
+    connect(FindControl<QComboBox>(this, cs::kMapTo), &QComboBox::activated, this, &ChannelSetupDialog::OnMapToActivated);
+    // Discovery reads sysfs only; no device is opened to find the ports.
+    m_roots = sltx::SysfsRoots::FromEnvironment();
+    m_ports = sltx::SerialPortDiscovery::List(m_roots);
     UpdateData(true);
+    UpdatePortDevice();
+}
+
+int ChannelSetupDialog::ChosenComPort() const {
+    const int id = m_choiceGroup->checkedId();
+    return id >= cs::kCom1 && id <= cs::kCom10 ? id - cs::kCom1 + 1 : 0;
+}
+
+void ChannelSetupDialog::UpdatePortDevice() {
+    auto* device = FindControl<QLabel>(this, cs::kPortDevice);
+    auto* mapTo = FindControl<QComboBox>(this, cs::kMapTo);
+    const int port = ChosenComPort();
+    for (int id : {cs::kPortDeviceBox, cs::kPortDeviceCaption, cs::kPortDevice, cs::kMapToCaption}) {
+        FindControl<QWidget>(this, id)->setEnabled(port != 0);
+    }
+    mapTo->clear();
+    if (port == 0) {
+        device->clear();
+        mapTo->setEnabled(false);
+        return;
+    }
+    const std::string fromEnvironment = CameraConnection::PortPathFromEnvironment(port);
+    const auto pending = m_portMappings.find(port);
+    const std::string name = !fromEnvironment.empty()      ? fromEnvironment
+                             : pending != m_portMappings.end() ? pending->second
+                                                               : CameraConnection::DevicePathForPort(port);
+    QString state =
+        QString::fromLatin1(sltx::SerialPortDiscovery::Exists(name, m_roots) ? kPresent : kNotPresent);
+    if (!fromEnvironment.empty()) state += QStringLiteral("  -  ") + QString::fromLatin1(kFromEnvironment).arg(port);
+    const QString separator = QStringLiteral("  -  ");
+    const QString full = QString::fromStdString(name) + separator + state;
+    // A by-id name may be longer than the line: its middle gives way, the
+    // state stays readable; the tip shows it all.
+    const int room = device->contentsRect().width() - device->fontMetrics().horizontalAdvance(separator + state) -
+                     device->fontMetrics().averageCharWidth();
+    const QString shown =
+        device->fontMetrics().horizontalAdvance(full) <= device->contentsRect().width()
+            ? full
+            : device->fontMetrics().elidedText(QString::fromStdString(name), Qt::ElideMiddle, room) + separator + state;
+    device->setText(shown);
+    device->setToolTip(full);
+
+    // The discovered ports by description; the one the name leads to is chosen.
+    int current = -1;
+    for (const sltx::SerialPortInfo& p : m_ports) {
+        if (current < 0 && sltx::SerialPortDiscovery::SameDevice(name, p.device, m_roots)) current = mapTo->count();
+        mapTo->addItem(QString::fromLatin1(kDiscoveredPort)
+                           .arg(QString::fromStdString(p.description), QString::fromStdString(p.name)),
+                       QString::fromStdString(p.StableName()));
+    }
+    if (current < 0) {
+        // A name that leads to no discovered port stays as the first entry.
+        mapTo->insertItem(0, QString::fromLatin1(kNotDiscovered).arg(QString::fromStdString(name)),
+                          QString::fromStdString(name));
+        current = 0;
+    }
+    mapTo->setCurrentIndex(current);
+    // SLTX_COM<n> wins over any stored mapping: nothing to choose then.
+    mapTo->setEnabled(fromEnvironment.empty());
+}
+
+void ChannelSetupDialog::OnMapToActivated(int index) {
+    const int port = ChosenComPort();
+    if (port == 0 || index < 0) return;
+    const std::string chosen = FindControl<QComboBox>(this, cs::kMapTo)->itemData(index).toString().toStdString();
+    // Choosing what is stored already leaves nothing to store.
+    if (chosen == CameraConnection::DevicePathForPort(port)) m_portMappings.erase(port);
+    else m_portMappings[port] = chosen;
+    UpdatePortDevice();
 }
 
 void ChannelSetupDialog::OnChoiceClicked(int id) {
     if (id >= cs::kCom1 && id <= cs::kCom10) OnChooseComPort();
     else if (id == cs::kEuresys || id == cs::kMatrox) OnChooseBoard();
     else if (id == cs::kOtherFactory) OnChooseOtherBoard();
+    UpdatePortDevice();
 }
 
 void ChannelSetupDialog::EnableBaudControls(bool enable) {

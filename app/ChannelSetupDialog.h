@@ -5,6 +5,11 @@
 
 #include <QDialog>
 #include <QString>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/SerialPortDiscovery.h"
 
 class QButtonGroup;
 
@@ -18,6 +23,9 @@ public:
     int m_choice = 0;          // 0..9 COM 1..COM10, 10 Euresys, 11 Matrox, 12 Other Factory
     int m_baud = 0;            // 0 9600, 1 115200
     QString m_libraryPath;   // library for Other Factory
+    // Device names chosen in the dialog for COM ports, by COM number; start-up
+    // stores them as "Ports"/"COM<n>" once OPEN was pressed.
+    std::map<int, std::string> m_portMappings;
 
     void OnChooseComPort();
     void OnChooseBoard();
@@ -32,8 +40,15 @@ private:
     void UpdateData(bool toControls);
     void EnableBaudControls(bool enable);
     void EnableLibraryControls(bool enable);
+    // Shows the device the chosen COM port opens, whether it is there, and
+    // the discovered ports to map it to.
+    void UpdatePortDevice();
+    void OnMapToActivated(int index);
+    int ChosenComPort() const;   // 1..10, 0 for a board
 
     QButtonGroup* m_choiceGroup = nullptr;
     QButtonGroup* m_baudGroup = nullptr;
     bool m_browsing = false;
+    sltx::SysfsRoots m_roots;
+    std::vector<sltx::SerialPortInfo> m_ports;   // found once, when the dialog opens
 };

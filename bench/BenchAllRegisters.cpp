@@ -4,6 +4,10 @@
 //     directions, 10 bits per byte). The line is a relay between the program's
 //     pseudo-terminal and the simulator's that delivers each byte no earlier
 //     than a UART would; also with only the simulator pacing its own replies.
+//     With --usb-latency, the line also holds the camera's bytes as a USB
+//     adapter's chip does (FTDI: until its latency timer runs out or 62
+//     bytes are waiting), at 16 ms (the chip's default) and 1 ms (what the
+//     driver sets on the low-latency request).
 // (b) The same with no pacing at all: time per exchange.
 // (c) CPU time while a register read waits out a silent camera (the camera's
 //     real time-outs) as a fraction of the wall time.
@@ -47,6 +51,15 @@ constexpr int kReadAllExchanges = 71;
 constexpr double kRatioTarget = 1.05;
 constexpr double kCpuTargetPercent = 1.0;
 constexpr int kRelayChunk = 256;
+// A USB adapter chip hands received bytes to the host in packets of at most
+// this many data bytes (64-byte packet, 2 status bytes).
+constexpr size_t kUsbPacketData = 62;
+constexpr auto kChipDefaultLatency = std::chrono::milliseconds(16);
+constexpr auto kLowLatencyTimer = std::chrono::milliseconds(1);
+// Targets for ReadAll through a USB adapter with the 1 ms timer.
+constexpr double kUsbRatioTarget115200 = 1.25;
+constexpr double kUsbRatioTarget9600 = 1.05;
+constexpr int kHeldPerExchange = 2;
 
 bool MakeRaw(int fd) {
     termios t{};
@@ -62,7 +75,11 @@ bool MakeRaw(int fd) {
 // sending it (back to back when the sender is ahead, never earlier).
 class LineEmulator {
 public:
-    bool Start(const std::string& cameraDevice, uint32_t baud) {
+    // usbLatency > 0: the camera's bytes pass a USB adapter chip with that
+    // latency timer on their way to the program.
+    bool Start(const std::string& cameraDevice, uint32_t baud,
+               std::chrono::milliseconds usbLatency = std::chrono::milliseconds(0)) {
+        m_usbLatency = usbLatency;
         m_byteTime = std::chrono::nanoseconds(1'000'000'000LL * kBitsPerByte / baud);
         m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
         if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) return false;
@@ -99,6 +116,9 @@ private:
         int to;
         std::deque<Timed> queue;
         Clock::time_point lineFree{};
+        bool throughChip = false;          // received by a USB adapter chip
+        std::vector<uint8_t> held;         // in the chip, not yet sent to the host
+        Clock::time_point heldSince{};     // when the first held byte came in
     };
 
     void Take(Direction& d) {
@@ -110,10 +130,32 @@ private:
             d.queue.push_back({d.lineFree, buffer[i]});
         }
     }
+    // The chip sends what it holds when a packet is full or its latency
+    // timer, started by the first byte it holds, runs out.
+    void PassChip(Direction& d, Clock::time_point now, std::vector<uint8_t>& out) {
+        while (!d.queue.empty() && d.queue.front().due <= now) {
+            if (d.held.empty()) d.heldSince = d.queue.front().due;
+            d.held.push_back(d.queue.front().byte);
+            d.queue.pop_front();
+            if (d.held.size() >= kUsbPacketData) {
+                out.insert(out.end(), d.held.begin(), d.held.end());
+                d.held.clear();
+            }
+        }
+        if (!d.held.empty() && now >= d.heldSince + m_usbLatency) {
+            out.insert(out.end(), d.held.begin(), d.held.end());
+            d.held.clear();
+        }
+    }
     void Deliver(Direction& d) {
         const Clock::time_point now = Clock::now();
         std::vector<uint8_t> out;
         Clock::time_point firstDue{};
+        if (d.throughChip) {
+            PassChip(d, now, out);
+            if (!out.empty()) [[maybe_unused]] ssize_t n = write(d.to, out.data(), out.size());
+            return;
+        }
         while (!d.queue.empty() && d.queue.front().due <= now) {
             if (out.empty()) firstDue = d.queue.front().due;
             out.push_back(d.queue.front().byte);
@@ -127,14 +169,16 @@ private:
     }
     void Run() {
         prctl(PR_SET_TIMERSLACK, 1UL);   // wake on time: the emulated line is the yardstick
-        Direction toCamera{m_master, m_camera, {}, {}};
-        Direction toProgram{m_camera, m_master, {}, {}};
+        Direction toCamera{m_master, m_camera, {}, {}, false, {}, {}};
+        Direction toProgram{m_camera, m_master, {}, {}, false, {}, {}};
+        toProgram.throughChip = m_usbLatency.count() > 0;
         for (;;) {
             timespec wait{};
             timespec* timeout = nullptr;
             Clock::time_point next = Clock::time_point::max();
             for (const Direction* d : {&toCamera, &toProgram}) {
                 if (!d->queue.empty()) next = std::min(next, d->queue.front().due);
+                if (!d->held.empty()) next = std::min(next, d->heldSince + m_usbLatency);
             }
             if (next != Clock::time_point::max()) {
                 const auto ns = std::max<long long>(
@@ -154,6 +198,7 @@ private:
     }
 
     std::chrono::nanoseconds m_byteTime{};
+    std::chrono::milliseconds m_usbLatency{0};
     int m_master = -1;
     int m_hold = -1;
     int m_camera = -1;
@@ -288,6 +333,41 @@ bool PacedFigures(const std::string& camsim, uint32_t baud, bool report = true) 
     return ok;
 }
 
+// (f) ReadAll through a USB adapter at both camera rates, with the chip's
+// default 16 ms latency timer and the 1 ms one of the low-latency request.
+bool UsbLatencyFigures(const std::string& camsim) {
+    bool ok = true;
+    for (const uint32_t baud : {115200u, 9600u}) {
+        const double wirePerByte = static_cast<double>(kBitsPerByte) / baud;
+        const double target = baud == 9600 ? kUsbRatioTarget9600 : kUsbRatioTarget115200;
+        for (const auto timer : {kChipDefaultLatency, kLowLatencyTimer}) {
+            CamsimProcess sim;
+            LineEmulator line;
+            if (!sim.Start(camsim, {"--exit-on-stdin-close"}) || !line.Start(sim.Path(), baud, timer)) {
+                std::fprintf(stderr, "USB line emulator at %u baud did not start\n", baud);
+                return false;
+            }
+            AllRun r, w;
+            const bool run = RunReadWriteAll(line.Path(), static_cast<int32_t>(baud), r, w);
+            ok = run && ok;
+            const double wire = r.bytes.Total() * wirePerByte;
+            const double ratio = r.seconds / wire;
+            const bool judged = timer == kLowLatencyTimer;
+            // The camera's bytes are held twice per exchange: its ACK of the
+            // ENQ, then its ACK of the frame together with the reply.
+            const double bound = (wire + kHeldPerExchange * r.exchanges * std::chrono::duration<double>(timer).count()) / wire;
+            Row("(f) ReadAll, USB adapter at " + std::to_string(baud) + " baud, " +
+                    std::to_string(timer.count()) + " ms latency timer",
+                Format("%.3f s, wire %.3f s -> ratio %.3f", r.seconds, wire, ratio) +
+                    Format(" (%.2f ms per exchange over wire; two held answers per exchange alone: ratio %.3f)",
+                           (r.seconds - wire) * 1e3 / r.exchanges, bound),
+                judged ? Format("<= %.2f", target) : "-",
+                !run ? "FAILED" : !judged ? "-" : ratio <= target ? "met" : "MISSED");
+        }
+    }
+    return ok;
+}
+
 bool UnpacedFigures(const std::string& camsim) {
     CamsimProcess sim;
     if (!sim.Start(camsim, {"--exit-on-stdin-close"})) return false;
@@ -385,6 +465,7 @@ int main(int argc, char** argv) {
 #endif
     std::vector<uint32_t> bauds;
     bool measureCpu = true;
+    bool usbLatency = false;
     std::vector<std::vector<std::string>> memoryCommands;   // label, limit, argv...
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -392,6 +473,8 @@ int main(int argc, char** argv) {
             camsim = argv[++i];
         } else if (arg == "--baud" && i + 1 < argc) {
             bauds.push_back(static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10)));
+        } else if (arg == "--usb-latency") {
+            usbLatency = true;
         } else if (arg == "--no-cpu") {
             measureCpu = false;
         } else if (arg == "--peak-memory" && i + 3 < argc) {
@@ -401,7 +484,7 @@ int main(int argc, char** argv) {
             memoryCommands.push_back(command);
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--camsim PATH] [--baud N]... [--no-cpu] "
+                         "usage: %s [--camsim PATH] [--baud N]... [--usb-latency] [--no-cpu] "
                          "[--peak-memory LABEL SECONDS PROGRAM ARGS... --]...\n",
                          argv[0]);
             return 64;
@@ -421,6 +504,7 @@ int main(int argc, char** argv) {
                g_floorPerExchange[1] * 1e6),
         "-", "-");
     for (uint32_t baud : bauds) ok = PacedFigures(camsim, baud) && ok;
+    if (usbLatency) ok = UsbLatencyFigures(camsim) && ok;
     if (measureCpu) ok = SilentCpu(camsim) && ok;
     for (const auto& command : memoryCommands) {
         PeakMemory(camsim, command[0], std::vector<std::string>(command.begin() + 2, command.end()), std::atof(command[1].c_str()));

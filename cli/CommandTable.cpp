@@ -30,6 +30,8 @@ constexpr std::array kCommands = {
     CommandEntry{"info", "", "print vendor, model, serial number and version", RunInfo},
     CommandEntry{"defects", "[--detect [--timeout SECONDS]]",
                  "optionally run a white-spot detection, then list the defect coordinates", RunDefects},
+    CommandEntry{"ports", "[--json]", "list the serial ports that are there (nothing is opened) and their COM numbers",
+                 RunPorts},
 };
 
 } // namespace

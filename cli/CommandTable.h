@@ -32,5 +32,6 @@ int RunInfo(CliContext& context, const Arguments& args);
 int RunShow(CliContext& context, const Arguments& args);
 int RunConvert(CliContext& context, const Arguments& args);
 int RunDiff(CliContext& context, const Arguments& args);
+int RunPorts(CliContext& context, const Arguments& args);
 
 } // namespace sltx::cli

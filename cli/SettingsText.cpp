@@ -3,30 +3,14 @@
 #include <cstdio>
 
 #include "camera/RegisterTable.h"
+#include "cli/JsonText.h"
 
 namespace sltx::cli {
 namespace {
 
-constexpr unsigned char kFirstPrintable = 0x20;
 constexpr size_t kNameColumn = 30;
 constexpr int kTwoDigits = 10;
 
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < kFirstPrintable) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 } // namespace
 

@@ -4,7 +4,9 @@
 #include "comm/CameraConnection.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <utility>
 
 #include "comm/CameraLinkPort.h"
@@ -85,8 +87,7 @@ std::string CameraConnection::DevicePathForPort(int32_t port) {
     if (port <= 0) {
         return {};   // port 0 names no device
     }
-    const std::string variable = kPortEnvPrefix + std::to_string(port);
-    if (const char* fromEnv = std::getenv(variable.c_str()); fromEnv != nullptr && *fromEnv != '\0') {
+    if (std::string fromEnv = PortPathFromEnvironment(port); !fromEnv.empty()) {
         return fromEnv;
     }
     {
@@ -99,6 +100,12 @@ std::string CameraConnection::DevicePathForPort(int32_t port) {
         }
     }
     return kPortDevicePrefix + std::to_string(port - 1);
+}
+
+std::string CameraConnection::PortPathFromEnvironment(int32_t port) {
+    const std::string variable = kPortEnvPrefix + std::to_string(port);
+    const char* fromEnv = std::getenv(variable.c_str());
+    return fromEnv != nullptr ? fromEnv : "";
 }
 
 void CameraConnection::SetPortPathResolver(PortPathResolver resolver) {
@@ -141,8 +148,38 @@ int32_t CameraConnection::OpenLine(const std::string& path, const sltx::LineSett
         return SetStatus(code);
     }
     m_serialDevice->RaiseModemLines();
+    m_lineName = path;
+    m_lineSettings = settings;
+    m_lineLost = false;
     return 0;
 }
+
+void CameraConnection::MarkLineLost() {
+    if (!m_serialDevice) {
+        return;
+    }
+    m_serialDevice.reset();   // nothing to drain or discard on a dead line
+    m_lineLost = true;
+}
+
+int32_t CameraConnection::ReopenLostLine() {
+    if (!m_lineLost) {
+        return 0;
+    }
+    const int32_t result = OpenLine(m_lineName, m_lineSettings);
+    if (result < 0) {
+        m_lineLost = true;   // still lost: the next exchange tries again
+    }
+    return result;
+}
+
+CameraConnection::ExchangeScope::ExchangeScope(CameraConnection& connection) : m_connection(connection) {
+    if (m_connection.m_exchangeDepth++ == 0 && !sltx::CameraLinkPort::IsOpen()) {
+        m_result = m_connection.ReopenLostLine();
+    }
+}
+
+CameraConnection::ExchangeScope::~ExchangeScope() { --m_connection.m_exchangeDepth; }
 
 int32_t CameraConnection::OpenCameraLink(const std::string& library) {
     // dlopen("") would hand back the program itself.
@@ -163,6 +200,7 @@ int32_t CameraConnection::OpenCameraLink(const std::string& library) {
 }
 
 int32_t CameraConnection::Close() {
+    m_lineLost = false;
     if (m_serialDevice) {
         // The last ACK may still be on its way: let it leave, drop what came in.
         m_serialDevice->DrainOutput(sltx::Deadline(kDrainLimitMs));
@@ -194,6 +232,12 @@ int32_t CameraConnection::WriteBytes(const uint8_t* buffer, int32_t count, uint3
         return static_cast<int32_t>(written);
     }
     if (!m_serialDevice) {
+        if (m_lineLost) {
+            // The rest of an exchange on a line that went away fails as the
+            // first failing call did.
+            SetStatus(StatusFromCommErrors(sltx::commerr::kIoError));
+            return 0;
+        }
         return SetStatus(sltx::status::kPortNotOpen);
     }
     const sltx::Deadline deadline(static_cast<uint64_t>(count) * msPerByte);
@@ -212,6 +256,9 @@ int32_t CameraConnection::WriteBytes(const uint8_t* buffer, int32_t count, uint3
     }
     m_serialDevice->DiscardOutput();
     SetStatus(StatusFromCommErrors(TakeLineErrorFlags(result.end == sltx::IoResult::End::HungUp)));
+    if (result.end == sltx::IoResult::End::HungUp) {
+        MarkLineLost();
+    }
     return 0;
 }
 
@@ -228,7 +275,7 @@ int32_t CameraConnection::ReadBytes(uint8_t* buffer, int32_t count, uint32_t msP
         return static_cast<int32_t>(got);
     }
     if (!m_serialDevice) {
-        return SetStatus(sltx::status::kPortNotOpen);
+        return SetStatus(m_lineLost ? StatusFromCommErrors(sltx::commerr::kIoError) : sltx::status::kPortNotOpen);
     }
     const sltx::Deadline deadline(static_cast<uint64_t>(count) * msPerByte);
     const sltx::IoResult result = m_serialDevice->Read(buffer, static_cast<size_t>(count), deadline);
@@ -237,7 +284,15 @@ int32_t CameraConnection::ReadBytes(uint8_t* buffer, int32_t count, uint32_t msP
         return count;
     }
     m_serialDevice->DiscardInput();
-    return SetStatus(StatusFromCommErrors(TakeLineErrorFlags(result.end != sltx::IoResult::End::TimedOut)));
+    const int32_t failed =
+        SetStatus(StatusFromCommErrors(TakeLineErrorFlags(result.end != sltx::IoResult::End::TimedOut)));
+    // A silent line whose device node has gone is an unplugged adapter too.
+    std::error_code ec;
+    if (result.end == sltx::IoResult::End::HungUp ||
+        (result.end == sltx::IoResult::End::TimedOut && !std::filesystem::exists(m_lineName, ec) && !ec)) {
+        MarkLineLost();
+    }
+    return failed;
 }
 
 int32_t CameraConnection::Purge(uint32_t flags) {
@@ -248,7 +303,7 @@ int32_t CameraConnection::Purge(uint32_t flags) {
         return 0;
     }
     if (!m_serialDevice) {
-        return SetStatus(sltx::status::kPortNotOpen);
+        return SetStatus(m_lineLost ? StatusFromCommErrors(sltx::commerr::kIoError) : sltx::status::kPortNotOpen);
     }
     if ((flags & sltx::proto::kPurgeTxClear) != 0) {
         // Let the previous exchange's last bytes (its final ACK) leave instead

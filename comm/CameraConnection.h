@@ -12,11 +12,7 @@
 
 #include "comm/CommStatus.h"
 #include "comm/ProtocolTimeouts.h"
-
-namespace sltx {
-class SerialDevice;
-struct LineSettings;
-}
+#include "platform/SerialDevice.h"
 
 // Control bytes of the protocol.
 namespace sltx::ctl {
@@ -96,10 +92,19 @@ public:
 
     bool IsPortOpen() const;          // a COM device is open (m_serialDevice valid)
     static bool IsCameraLinkOpen();   // g_serialRef is set
+    // The device went away (hang-up, EIO, node gone) and has been closed; the
+    // next exchange first opens the same device name with the same line
+    // settings again. Close() and a new open forget the lost line.
+    bool IsLineLost() const { return m_lineLost; }
+    // The device name of the last successful open, e.g. a by-id link.
+    const std::string& LineName() const { return m_lineName; }
 
     // COM port number to device path: SLTX_COM<n> from the environment, else
     // the installed resolver (the desktop program's settings), else /dev/ttyS<n-1>.
     static std::string DevicePathForPort(int32_t port);
+    // SLTX_COM<n> from the environment, empty when it is not set; it wins
+    // over any stored mapping.
+    static std::string PortPathFromEnvironment(int32_t port);
     static void SetPortPathResolver(PortPathResolver resolver);
 
     // --- protocol --------------------------------------------------------
@@ -126,6 +131,29 @@ public:
 protected:
     // Opens and configures a COM device; closes it again when the settings do not take.
     int32_t OpenLine(const std::string& path, const sltx::LineSettings& settings);
+    // Closes a device that went away at once (a held descriptor would keep
+    // its node busy, and a replugged adapter would come back under another
+    // name) and remembers to open it again at the next exchange.
+    void MarkLineLost();
+    // Opens the lost line again; 0, or minus the open error.
+    int32_t ReopenLostLine();
+
+    // Marks one camera exchange. The outermost one opens a lost line again
+    // first; retries inside it never do, so a failing exchange reports its
+    // own error.
+    class ExchangeScope {
+    public:
+        explicit ExchangeScope(CameraConnection& connection);
+        ~ExchangeScope();
+        ExchangeScope(const ExchangeScope&) = delete;
+        ExchangeScope& operator=(const ExchangeScope&) = delete;
+        // The lost line could not be opened again (the code is stored).
+        bool Failed() const { return m_result < 0; }
+
+    private:
+        CameraConnection& m_connection;
+        int32_t m_result = 0;
+    };
     // Line-error flags since the last query; hungUp adds the I/O-error flag.
     uint32_t TakeLineErrorFlags(bool hungUp);
     void Trace(bool sent, const uint8_t* bytes, size_t count) const;
@@ -140,4 +168,8 @@ protected:
     std::unique_ptr<sltx::SerialDevice> m_serialDevice;
     sltx::ProtocolTimeouts m_protocolTimeouts;
     TraceSink m_trace;
+    std::string m_lineName;             // device name of the last successful open
+    sltx::LineSettings m_lineSettings;  // and its line settings
+    bool m_lineLost = false;
+    int m_exchangeDepth = 0;
 };

@@ -133,6 +133,10 @@ int32_t CameraConnection::SendFrame(const char* payload) {
         return SetStatus(kPayloadTooLong);
     }
     const sltx::BusyScope busy;   // the exchange blocks the user-interface thread
+    const ExchangeScope exchange(*this);
+    if (exchange.Failed()) {
+        return SetStatus(kKeepInner);   // the line is lost and did not open again
+    }
     Purge(sltx::proto::kPurgeBoth);   // a stale byte must not pass for this exchange's ACK
 
     uint8_t frame[kMaxFrame];
@@ -201,6 +205,10 @@ int32_t CameraConnection::SendAndReceive(const char* payload, char* reply) {
         return SetStatus(kBadReplySize);
     }
     const sltx::BusyScope busy;
+    const ExchangeScope exchange(*this);
+    if (exchange.Failed()) {
+        return SetStatus(kKeepInner);
+    }
     bool replyRepeated = false;   // the previous attempt ended on a rejected reply
     for (int message = 0; message < m_protocolTimeouts.messageAttempts; ++message) {
         if (replyRepeated) {

@@ -115,12 +115,16 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, OpenEr
     }
     ioctl(fd, TIOCEXCL);
     std::unique_ptr<SerialDevice> device(new SerialDevice(fd));
+    // USB adapters otherwise hold received bytes for their latency timer,
+    // and every exchange waits for the camera three times.
+    device->m_lowLatency.Apply(LowLatencyMode::ForDescriptor(fd));
     device->ResetErrorBaseline();
     return device;
 }
 
 SerialDevice::~SerialDevice() {
     if (m_fd >= 0) {
+        m_lowLatency.Restore(LowLatencyMode::ForDescriptor(m_fd));
         ioctl(m_fd, TIOCNXCL);
         ::close(m_fd);
     }

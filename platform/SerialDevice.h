@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Deadline.h"
+#include "platform/LowLatencyMode.h"
 
 namespace sltx {
 
@@ -47,8 +48,8 @@ public:
 
     // Opens an existing device for reading and writing without waiting for
     // carrier and without becoming its controlling terminal, and holds it
-    // exclusively (TIOCEXCL and an flock). Returns nullptr and the reason on
-    // failure.
+    // exclusively (TIOCEXCL and an flock). Asks the driver for low latency
+    // (put back at close). Returns nullptr and the reason on failure.
     static std::unique_ptr<SerialDevice> Open(const std::string& path, OpenError* error = nullptr);
 
     ~SerialDevice();
@@ -78,6 +79,8 @@ public:
     LineErrorCounts TakeLineErrors();
 
     int Fd() const { return m_fd; }
+    // The driver took the low-latency request.
+    bool LowLatency() const { return m_lowLatency.Applied(); }
 
 private:
     explicit SerialDevice(int fd) : m_fd(fd) {}
@@ -86,6 +89,7 @@ private:
     int m_fd = -1;
     bool m_hasCounters = true;
     LineErrorCounts m_baseline;
+    LowLatencyMode m_lowLatency;
 };
 
 } // namespace sltx

@@ -37,9 +37,15 @@ constexpr ControlLayout kControls[] = {
     {1130, K::GroupBox, "Baud Rate", 103, 17, 50, 41, kNone},
     {1117, K::GroupBox, "Open Port", 10, 17, 89, 85, kNone},
     {kNoId, K::GroupBox, "CameraLink Board", 162, 7, 148, 75, kNone},
+    // Below the original dialog: which device the chosen COM port opens.
+    {1140, K::GroupBox, "COM Port Device", 7, 110, 303, 44, kNone},
+    {1141, K::Label, "Opens", 13, 123, 30, 8, kNone},
+    {1142, K::ValueLabel, "", 45, 121, 259, 12, kNone},
+    {1143, K::Label, "Map to", 13, 139, 30, 8, kNone},
+    {1144, K::ComboBox, "", 45, 137, 259, 12, kNone},
 };
 
-constexpr DialogLayout kLayout{kDialogId, "Select Communication System", 318, 111, kControls, std::size(kControls)};
+constexpr DialogLayout kLayout{kDialogId, "Select Communication System", 318, 160, kControls, std::size(kControls)};
 
 } // namespace
 

@@ -26,6 +26,13 @@ inline constexpr int kLibraryExtension = 1113;
 inline constexpr int kRs232Box = 1118;
 inline constexpr int kBaudBox = 1130;
 inline constexpr int kOpenPortBox = 1117;
+// Device of the chosen COM port: what it opens, whether that is there, and
+// the discovered ports to map it to.
+inline constexpr int kPortDeviceBox = 1140;
+inline constexpr int kPortDeviceCaption = 1141;
+inline constexpr int kPortDevice = 1142;
+inline constexpr int kMapToCaption = 1143;
+inline constexpr int kMapTo = 1144;
 
 // Choice indexes of the choice group.
 inline constexpr int kChoiceCom1 = 0;

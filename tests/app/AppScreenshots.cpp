@@ -14,12 +14,15 @@
 #include <gtest/gtest.h>
 
 #include "ModalDriver.h"
+#include "app/AppSettings.h"
 #include "app/ChannelSetupDialog.h"
+#include "comm/CameraConnection.h"
 #include "app/MainWindow.h"
 #include "app/Application.h"
 #include "widgets/DialogBuilder.h"
 #include "res/ChannelSetupLayout.h"
 #include "support/SimulatedCamera.h"
+#include "support/SysfsFixture.h"
 
 namespace {
 
@@ -58,6 +61,34 @@ TEST(AppScreenshots, SetupDialogAndMainWindow) {
     QTimer::singleShot(kSettleMs, &idle, &QEventLoop::quit);
     idle.exec();
     EXPECT_TRUE(Save(app.Window(), dir, "main-window.png"));
+}
+
+// The setup dialog with COM 1 mapped to a USB adapter by its by-id name, on a
+// fixture machine with a 16550A, an FTDI adapter and a modem-class adapter.
+TEST(AppScreenshots, SetupDialogWithThePortMapping) {
+    const QString dir = qEnvironmentVariable("SLTX_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "SLTX_SCREENSHOT_DIR not set";
+    QDir().mkpath(dir);
+    QTemporaryDir home;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path() + "/config");
+    sltx::test::SysfsFixture tree;
+    tree.AddUart("ttyS0", 4);
+    tree.AddUart("ttyS1", 0);
+    tree.AddUsbSerial("ttyUSB0", {"FTDI", "FT232R USB UART", "A50285BI"}, "ftdi_sio");
+    tree.AddUsbAcm("ttyACM0", {"Arduino (www.arduino.cc)", "Uno", "85736323838351F0E1E1"});
+    setenv("SLTX_SYSFS_ROOT", tree.SysRoot().c_str(), 1);
+    setenv("SLTX_DEV_ROOT", tree.DevRoot().c_str(), 1);
+    unsetenv("SLTX_COM1");
+    sltx::settings::WritePortPath(1, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    CameraConnection::SetPortPathResolver([](int32_t port) { return sltx::settings::PortPath(port); });
+
+    ChannelSetupDialog dialog;
+    dialog.show();
+    EXPECT_TRUE(Save(&dialog, dir, "setup-dialog-port-mapping.png"));
+
+    CameraConnection::SetPortPathResolver(nullptr);
+    unsetenv("SLTX_SYSFS_ROOT");
+    unsetenv("SLTX_DEV_ROOT");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -40,6 +42,7 @@
 #include "res/ChannelSetupLayout.h"
 #include "res/MainMenuLayout.h"
 #include "support/SimulatedCamera.h"
+#include "support/SysfsFixture.h"
 
 using sltx::ui::FindControl;
 namespace cs = sltx::commsetup;
@@ -710,6 +713,104 @@ TEST_F(AppTest, UnregisterRemovesEverythingAndTheEndStoresNothing) {
     EXPECT_FALSE(QFile::exists(sltx::desktop::MimePackagePath()));
     EXPECT_FALSE(QFile::exists(sltx::desktop::DesktopEntryPath()));
     EXPECT_FALSE(sltx::settings::Open()->contains("Settings/COM Port"));
+}
+
+// --- COM port devices ----------------------------------------------------------------
+
+TEST_F(AppTest, SetupDialogShowsTheDeviceOfTheChosenComPortAndStoresTheMappingByItsById) {
+    sltx::test::SysfsFixture tree;
+    tree.AddUart("ttyS0", 4);
+    tree.AddUsbSerial("ttyUSB0", {"FTDI", "FT232R USB UART", "A50285BI"}, "ftdi_sio");
+    tree.AddVirtualTerminal("tty1");
+    setenv("SLTX_SYSFS_ROOT", tree.SysRoot().c_str(), 1);
+    setenv("SLTX_DEV_ROOT", tree.DevRoot().c_str(), 1);
+    struct RootsBack {
+        ~RootsBack() {
+            unsetenv("SLTX_SYSFS_ROOT");
+            unsetenv("SLTX_DEV_ROOT");
+        }
+    } rootsBack;   // the next tests see the real roots even when this one fails early
+    unsetenv("SLTX_COM1");
+    setenv("SLTX_COM3", camera.SlavePath().c_str(), 1);
+    const QString byId =
+        QString::fromStdString(tree.DevRoot() + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+
+    driver.setup = [&](ChannelSetupDialog& dlg) {
+        auto* device = FindControl<QLabel>(&dlg, cs::kPortDevice);
+        auto* mapTo = FindControl<QComboBox>(&dlg, cs::kMapTo);
+        // COM 1 opens /dev/ttyS0 by default: the 16550A, which is there.
+        EXPECT_EQ(device->text(), "/dev/ttyS0  -  present");
+        ASSERT_EQ(mapTo->count(), 2);
+        EXPECT_EQ(mapTo->currentText(), "16550A UART  (ttyS0)");
+        EXPECT_TRUE(mapTo->isEnabled());
+        // Mapped to the adapter by its description: the by-id name is what COM 1 opens now.
+        mapTo->setCurrentIndex(1);
+        emit mapTo->activated(1);
+        // The long name gives way in its middle on the line; the tip holds it all.
+        EXPECT_EQ(device->toolTip(), byId + "  -  present");
+        EXPECT_TRUE(device->text().endsWith("-if00-port0  -  present")) << device->text().toStdString();
+        EXPECT_LE(device->fontMetrics().horizontalAdvance(device->text()), device->contentsRect().width());
+        EXPECT_EQ(mapTo->currentText(), "FTDI FT232R USB UART A50285BI  (ttyUSB0)");
+        // COM 2's default node has no UART: shown as set, not present.
+        ClickId(&dlg, cs::kCom1 + 1);
+        EXPECT_EQ(device->text(), "/dev/ttyS1  -  not present");
+        EXPECT_EQ(mapTo->currentText(), "/dev/ttyS1 (as set)");
+        EXPECT_EQ(mapTo->count(), 3);
+        // The environment wins over any mapping: nothing to choose.
+        ClickId(&dlg, cs::kCom1 + 2);
+        EXPECT_TRUE(device->text().endsWith("set by SLTX_COM3")) << device->text().toStdString();
+        EXPECT_FALSE(mapTo->isEnabled());
+        // A board has no COM device.
+        ClickId(&dlg, cs::kMatrox);
+        EXPECT_EQ(device->text(), "");
+        EXPECT_FALSE(mapTo->isEnabled());
+        ClickId(&dlg, cs::kCom1);
+        EXPECT_EQ(device->toolTip(), byId + "  -  present");
+        ClickId(&dlg, cs::kOpen);
+    };
+    ASSERT_EQ(Start(), Application::kContinue);
+    unsetenv("SLTX_COM3");
+    // Stored before the port was opened by it (the fixture's node is no terminal, so it fails).
+    EXPECT_EQ(QString::fromStdString(sltx::settings::PortPath(1)), byId);
+    EXPECT_FALSE(sltx::settings::Open()->contains("Ports/COM2"));
+    EXPECT_EQ(driver.boxes.size(), 1u);
+    EXPECT_EQ(CameraConnection::DevicePathForPort(1), byId.toStdString());
+}
+
+// The adapter behind COM 1 is unplugged and plugged in again: the program
+// shows the lost port, and Read From Camera then reaches the camera that
+// came back, without a restart.
+TEST_F(AppTest, ComPortDeviceThatGoesAndComesBackIsReachedAgainByReadFromCamera) {
+    const std::string link = Path("ttyCAMERA").toStdString();
+    auto first = std::make_unique<sltx::test::SimulatedCamera>();
+    ASSERT_TRUE(first->IsRunning());
+    const RegisterEntry& e = g_registerTable[kProbe];
+    first->SetRegister(e.writeArea, e.address, static_cast<uint32_t>(e.defaultValue));
+    std::filesystem::create_symlink(first->SlavePath(), link);
+    setenv("SLTX_COM1", link.c_str(), 1);
+    ASSERT_EQ(Start(), Application::kContinue);
+    RunIdle();
+    EXPECT_EQ(Frame()->ComIndicator()->text(), "COM1");
+    EXPECT_EQ(g_camera.GetValue(kProbe), e.defaultValue);
+
+    first.reset();   // unplugged
+    Frame()->RunCommand(menu::kReadFromCamera);
+    ASSERT_EQ(driver.boxes.size(), 1u);
+    EXPECT_TRUE(driver.boxes[0].text.startsWith("ERROR - "));
+    RunIdle();
+    EXPECT_EQ(Frame()->ComIndicator()->text(), " ?");
+
+    // Plugged in again: the same name leads to the fixture's camera now.
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(camera.SlavePath(), link);
+    camera.ClearPayloads();
+    Frame()->RunCommand(menu::kReadFromCamera);
+    EXPECT_EQ(driver.boxes.size(), 1u);
+    EXPECT_EQ(g_camera.GetValue(kProbe), ProbeValue());
+    EXPECT_FALSE(camera.Payloads().empty());
+    RunIdle();
+    EXPECT_EQ(Frame()->ComIndicator()->text(), "COM1");
+    std::filesystem::remove(link);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "camera/RegisterTable.h"
 #include "camera/SlDataFile.h"
 #include "sim/CamsimProcess.h"
+#include "support/SysfsFixture.h"
 
 extern char** environ;
 
@@ -398,6 +399,51 @@ TEST_F(SettingsTextTest, WriteAllVerifyCatchesAWriteTheCameraIgnored) {
     // Reading back from a camera that stopped answering reports its status code.
     Camsim tired({"--stop-after", "40"});
     EXPECT_EQ(Run({"--device", tired.Path(), "write-all", PathOf("want.sl"), "--verify"}).exitCode, 5);
+}
+
+// The listing of the typical machine: a 16550A, an empty 8250 node, an FTDI
+// adapter with its by-id link (COM 2 set to that link), a modem-class
+// adapter and virtual terminals. Exactly the three real ports are listed.
+TEST_F(SltxctlTest, PortsListsTheRealPortsOfAFixtureTreeWithTheirComNumbers) {
+    sltx::test::SysfsFixture tree;
+    tree.AddUart("ttyS0", 4);
+    tree.AddUart("ttyS1", 0);
+    tree.AddUsbSerial("ttyUSB0", {"FTDI", "FT232R USB UART", "A50285BI"}, "ftdi_sio");
+    tree.AddUsbAcm("ttyACM0", {"Arduino (www.arduino.cc)", "Uno", "85736323838351F0E1E1"});
+    for (const char* vt : {"console", "tty0", "tty1"}) tree.AddVirtualTerminal(vt);
+    const std::string dev = tree.DevRoot();
+    const std::string byId = "/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    const std::vector<std::string> env = {"SLTX_SYSFS_ROOT=" + tree.SysRoot(), "SLTX_DEV_ROOT=" + dev,
+                                          "SLTX_COM2=/dev" + byId, "SLTX_COM1=", "SLTX_COM3="};
+
+    const RunResult json = Run({"ports", "--json"}, env);
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_EQ(json.out,
+              "[\n"
+              "  {\"device\": \"" + dev + "/ttyACM0\", \"by_id\": null, \"driver\": \"cdc_acm\", "
+              "\"description\": \"Arduino (www.arduino.cc) Uno 85736323838351F0E1E1\", \"com\": null},\n"
+              "  {\"device\": \"" + dev + "/ttyS0\", \"by_id\": null, \"driver\": \"serial\", "
+              "\"description\": \"16550A UART\", \"com\": 1},\n"
+              "  {\"device\": \"" + dev + "/ttyUSB0\", \"by_id\": \"" + dev + byId + "\", \"driver\": \"ftdi_sio\", "
+              "\"description\": \"FTDI FT232R USB UART A50285BI\", \"com\": 2}\n"
+              "]\n");
+    EXPECT_EQ(json.err, "");
+
+    const RunResult text = Run({"ports"}, env);
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_EQ(CountOf(text.out, "\n"), 3);
+    EXPECT_NE(text.out.find(dev + "/ttyUSB0  " + dev + byId + "  ftdi_sio  \"FTDI FT232R USB UART A50285BI\"  COM2\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find(dev + "/ttyACM0  -  cdc_acm  \"Arduino (www.arduino.cc) Uno 85736323838351F0E1E1\"  -\n"),
+              std::string::npos)
+        << text.out;
+
+    EXPECT_EQ(Run({"ports", "--all"}, env).exitCode, 64);
+    // No ports at all is an empty list, not an error.
+    const RunResult none = Run({"ports", "--json"}, {"SLTX_SYSFS_ROOT=" + PathOf("nosys"), "SLTX_DEV_ROOT=" + dev});
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(none.out, "[]\n");
 }
 
 } // namespace

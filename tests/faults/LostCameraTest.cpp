@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <termios.h>
+
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -116,7 +119,15 @@ TEST(LostCamera, PseudoTerminalVanishesBetweenExchanges) {
         const auto start = Clock::now();
         EXPECT_LT(data.ReceiveRegister(7), 0);
         EXPECT_LT(MsSince(start), kQuickFailureMs);
-        EXPECT_TRUE(IsLineLostCode(data.m_status)) << data.m_status;
+        // The exchange that meets the hang-up reports it; every later one
+        // first tries to open the device again and reports that it is gone.
+        if (round == 0) {
+            EXPECT_TRUE(IsLineLostCode(data.m_status)) << data.m_status;
+        } else {
+            EXPECT_EQ(data.m_status, sltx::status::kCannotOpenPort);
+        }
+        EXPECT_TRUE(data.IsLineLost());
+        EXPECT_FALSE(data.IsPortOpen());
         EXPECT_EQ(data.GetValue(7), kept);
         char reply[sltx::proto::kReplyDataLength + 1] = {};
         EXPECT_LT(data.SendAndReceive("01FF810A000000", reply), 0);
@@ -125,6 +136,68 @@ TEST(LostCamera, PseudoTerminalVanishesBetweenExchanges) {
     // Opening the vanished device again is the open error, not a crash.
     EXPECT_EQ(data.OpenDevice(path, 9600), -sltx::status::kCannotOpenPort);
     EXPECT_EQ(data.ReadOne(7), -sltx::status::kPortNotOpen);
+}
+
+// Reaches the open device's descriptor to read its line settings back.
+class ProbedCamera : public Camera {
+public:
+    int Fd() const { return m_serialDevice ? m_serialDevice->Fd() : -1; }
+};
+
+TEST(LostCamera, SymlinkedDeviceComesBackAndTheNextExchangeReachesTheNewCamera) {
+    RecordingHostUi ui;
+    const std::filesystem::path link =
+        std::filesystem::temp_directory_path() / ("sltx-replug-" + std::to_string(getpid()));
+    std::filesystem::remove(link);
+    auto first = std::make_unique<SimulatedCamera>();
+    ASSERT_TRUE(first->IsRunning());
+    std::filesystem::create_symlink(first->SlavePath(), link);
+    constexpr int kShutter = 5;            // one-byte register of the common area
+    constexpr uint8_t kAddress = 0x08;    // its address
+    first->SetRegister(sltx::sim::area::kCommon, kAddress, 3);
+
+    ProbedCamera data;
+    data.SetTimeouts(FaultTimeouts());
+    ASSERT_EQ(data.OpenDevice(link.string(), 115200), 0);
+    ASSERT_EQ(data.ReadOne(kShutter), 1);
+    EXPECT_EQ(data.GetValue(kShutter), 3);
+
+    first.reset();   // unplugged: the pseudo-terminal behind the link goes away
+    EXPECT_LT(data.ReceiveRegister(kShutter), 0);
+    EXPECT_TRUE(IsLineLostCode(data.m_status)) << data.m_status;
+    EXPECT_TRUE(data.IsLineLost());
+    EXPECT_FALSE(data.IsPortOpen());
+    EXPECT_EQ(data.GetValue(kShutter), 3);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+
+    // Still unplugged: one operation, one open error, nothing sent.
+    EXPECT_LT(data.SendRegister(kShutter, 4), 0);
+    EXPECT_EQ(data.m_status, sltx::status::kCannotOpenPort);
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[1].text, CommStatus::StatusMessageFor(sltx::status::kCannotOpenPort));
+
+    // Plugged in again: the same name now leads to another pseudo-terminal.
+    SimulatedCamera second;
+    ASSERT_TRUE(second.IsRunning());
+    second.SetRegister(sltx::sim::area::kCommon, kAddress, 5);
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(second.SlavePath(), link);
+    EXPECT_EQ(data.ReceiveRegister(kShutter), 1);
+    EXPECT_EQ(data.GetValue(kShutter), 5);
+    EXPECT_TRUE(data.IsPortOpen());
+    EXPECT_FALSE(data.IsLineLost());
+    EXPECT_EQ(data.LineName(), link.string());
+    termios line{};
+    ASSERT_EQ(tcgetattr(data.Fd(), &line), 0);
+    EXPECT_EQ(cfgetospeed(&line), static_cast<speed_t>(B115200));   // the same line settings
+    EXPECT_EQ(ui.boxes.size(), 2u);
+
+    // An explicit close forgets the line: nothing reopens it.
+    second.ClearPayloads();
+    data.Close();
+    EXPECT_EQ(data.ReadOne(kShutter), -sltx::status::kPortNotOpen);
+    EXPECT_TRUE(second.Payloads().empty());
+    std::filesystem::remove(link);
 }
 
 } // namespace

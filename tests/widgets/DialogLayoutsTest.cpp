@@ -60,7 +60,9 @@ const std::vector<Expected>& Dialogs() {
          {{kNone, "", 8, 16, 20, 20},
           {kNone, "SL-TX(R)700_900NCK Remote\n For Windows XP/2000/NT/Me/98  Ver. 0.8.6.0", 32, 7, 150, 17},
           {1, "OK", 184, 7, 32, 14}}},
-        {"Select Communication System", sltx::commsetup::Layout(), 132, "Select Communication System", 318, 111,
+        // The setup dialog keeps its controls where they were and has grown below
+        // them by the box that shows and maps the COM port's device.
+        {"Select Communication System", sltx::commsetup::Layout(), 132, "Select Communication System", 318, 160,
          {{1119, "COM 1", 15, 27, 37, 11},   {1120, "COM 2", 15, 42, 37, 11},   {1121, "COM 3", 15, 57, 37, 11},
           {1122, "COM 4", 15, 72, 37, 11},   {1123, "COM 5", 15, 87, 37, 11},   {1124, "COM 6", 56, 27, 37, 11},
           {1125, "COM 7", 56, 42, 37, 11},   {1126, "COM 8", 56, 57, 37, 11},   {1127, "COM 9", 56, 72, 37, 11},
@@ -68,7 +70,7 @@ const std::vector<Expected>& Dialogs() {
           {1108, "Other Factory", 170, 43, 61, 11}, {1109, "", 170, 57, 88, 12}, {2110, "Browse", 272, 57, 29, 12},
           {1132, " 9600", 109, 29, 34, 10},  {1133, "115200", 109, 42, 40, 10}, {1111, "OPEN", 192, 88, 39, 17},
           {1112, "CANCEL", 241, 88, 39, 17}, {1131, "Select Board Maker", 166, 17, 140, 59},
-          {1113, ".dll", 259, 60, 10, 8},    {1118, "RS-232C Setting", 7, 7, 150, 99},
+          {1113, ".so", 259, 60, 10, 8},     {1118, "RS-232C Setting", 7, 7, 150, 99},
           {1130, "Baud Rate", 103, 17, 50, 41}}},
         {"Manual Command", sltx::kManualCommandLayout, 135, "Manual Command", 212, 111, {}},
         {"Command Menu", sltx::kRegisterEditorLayout, 138, "Command Menu", 286, 326, {}},

@@ -1,0 +1,31 @@
+#include "cli/JsonText.h"
+
+#include <cstdio>
+
+namespace sltx::cli {
+namespace {
+
+// Characters below the blank are escaped as \u00XX.
+constexpr unsigned char kFirstPrintable = 0x20;
+
+} // namespace
+
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < kFirstPrintable) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+} // namespace sltx::cli

@@ -1,0 +1,16 @@
+#include "comm/PortMapping.h"
+
+#include "comm/CameraConnection.h"
+
+namespace sltx {
+
+int32_t ComPortFor(const SerialPortInfo& port, const SysfsRoots& roots) {
+    for (int32_t com = 1; com <= line::kHighestPort; ++com) {
+        if (SerialPortDiscovery::SameDevice(CameraConnection::DevicePathForPort(com), port.device, roots)) {
+            return com;
+        }
+    }
+    return 0;
+}
+
+} // namespace sltx

@@ -1,0 +1,16 @@
+#pragma once
+// Which COM number reaches a discovered serial port: the COM port names of
+// CameraConnection::DevicePathForPort matched through links, so that COM 1
+// set to a by-id name maps to the adapter's /dev/ttyUSB node.
+
+#include <cstdint>
+
+#include "platform/SerialPortDiscovery.h"
+
+namespace sltx {
+
+// The lowest COM number (1 to 10) whose device name leads to the port's
+// node; 0 when none does.
+int32_t ComPortFor(const SerialPortInfo& port, const SysfsRoots& roots);
+
+} // namespace sltx
