@@ -70,4 +70,5 @@ private:
     QAction* m_recentPlaceholder = nullptr;
     std::vector<QAction*> m_recentActions;
     std::map<int, std::function<void()>> m_handlers;
+    bool m_closePending = false;   // a close asked for during an exchange, asked again after it
 };

@@ -1,0 +1,24 @@
+#include "platform/BusyScope.h"
+
+#include "platform/WaitSlices.h"
+
+namespace sltx {
+namespace {
+// Scopes alive; exchanges run on the user-interface thread only.
+int g_depth = 0;
+} // namespace
+
+BusyScope::BusyScope() {
+    // The host's first turn comes one slice into the run, not at its first wait.
+    if (g_depth++ == 0) RestartWaitSlices();
+    GetHostUi().SetBusy(true);
+}
+
+BusyScope::~BusyScope() {
+    --g_depth;
+    GetHostUi().SetBusy(false);
+}
+
+bool BusyScope::Active() { return g_depth > 0; }
+
+} // namespace sltx
