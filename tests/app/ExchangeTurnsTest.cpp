@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,32 +63,54 @@ public:
     std::function<void()> onBox;
 };
 
-// Ticks as often as Qt lets it and keeps the longest gap between two ticks.
+// Nanoseconds the calling thread has spent waiting for a processor (0 when
+// the kernel does not tell).
+long long RunQueueWaitNs() {
+    std::ifstream stats("/proc/thread-self/schedstat");
+    long long onCpu = 0;
+    long long waited = 0;
+    stats >> onCpu >> waited;
+    return stats ? waited : 0;
+}
+
+// Ticks as often as Qt lets it and keeps the longest gap between two ticks:
+// as seen on the clock, and as the program's own share of it (the clock minus
+// the time the machine gave the thread no processor: the suite runs on a
+// loaded 2-core machine).
 class Heartbeat {
 public:
     explicit Heartbeat(int intervalMs) {
         m_timer.setInterval(intervalMs);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const auto now = Clock::now();
-            m_longestMs = std::max<long long>(m_longestMs, std::chrono::duration_cast<std::chrono::milliseconds>(now - m_last).count());
+            const long long waited = RunQueueWaitNs();
+            const long long wallMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_last).count();
+            m_longestWallMs = std::max(m_longestWallMs, wallMs);
+            m_longestMs = std::max(m_longestMs, wallMs - (waited - m_lastWaited) / 1'000'000);
             m_last = now;
+            m_lastWaited = waited;
             ++ticks;
             if (onTick) onTick();
         });
     }
     void Start() {
         m_last = Clock::now();
+        m_lastWaited = RunQueueWaitNs();
         m_longestMs = 0;
+        m_longestWallMs = 0;
         m_timer.start();
     }
     long long LongestGapMs() const { return m_longestMs; }
+    long long LongestWallGapMs() const { return m_longestWallMs; }
     int ticks = 0;
     std::function<void()> onTick;
 
 private:
     QTimer m_timer;
     Clock::time_point m_last;
+    long long m_lastWaited = 0;
     long long m_longestMs = 0;
+    long long m_longestWallMs = 0;
 };
 
 // Moments at which the program sent an enquiry (the first byte of every message).
@@ -234,6 +257,8 @@ TEST_F(ExchangeTurns, HeartbeatTicksThroughASilentCameraAndAClickMeanwhileWaitsF
     EXPECT_TRUE(clickedDuringExchange);
     EXPECT_GE(firstMs, 3900);   // the camera's time-outs are unchanged
     EXPECT_LE(longestGap, 50) << "longest stall of the event loop during the exchange";
+    // Even on a starved machine the loop never waits out an enquiry's second.
+    EXPECT_LT(heartbeat.LongestWallGapMs(), 500);
     EXPECT_GE(heartbeat.ticks, static_cast<int>(firstMs / 50));
     ASSERT_EQ(host.boxes.size(), 1u);
     const Clock::time_point firstEnded = host.boxes[0].when;
