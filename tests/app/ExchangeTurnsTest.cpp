@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MainWindow.h"
 #include "camera/Camera.h"
 #include "camera/RegisterIndex.h"
 #include "comm/ProtocolTimeouts.h"
@@ -53,7 +54,7 @@ public:
                                bool) override {
         boxes.push_back({text, Clock::now()});
         if (onBox) onBox();
-        return sltx::MsgResult::Ok;
+        return answer;
     }
     struct Box {
         std::string text;
@@ -61,6 +62,7 @@ public:
     };
     std::vector<Box> boxes;
     std::function<void()> onBox;
+    sltx::MsgResult answer = sltx::MsgResult::Ok;
 };
 
 // Nanoseconds the calling thread has spent waiting for a processor (0 when
@@ -307,6 +309,27 @@ TEST_F(ExchangeTurns, DefectDetectionPollingNeverEntersAnExchangeInProgress) {
     const auto readsBefore = statusReads();
     EXPECT_TRUE(WaitUntil([&] { return statusReads() > readsBefore; }, 2000));
     EXPECT_EQ(host.boxes.size(), 1u);
+}
+
+TEST_F(ExchangeTurns, ClosingTheMainWindowDuringAnExchangeAsksOnceAfterItHasEnded) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    MainWindow window(&doc, false);
+    window.show();
+    doc.SetModifiedFlag(true);
+    host.answer = sltx::MsgResult::No;   // "Save changes?": no
+    {
+        const sltx::BusyScope exchange;
+        EXPECT_FALSE(window.close());
+        EXPECT_FALSE(window.close());   // asked twice, asked once afterwards
+        QTest::qWait(20);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(host.boxes.empty());   // no question in the middle of the exchange
+    }
+    EXPECT_TRUE(WaitUntil([&] { return !window.isVisible(); }, 2000));
+    QTest::qWait(20);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_NE(host.boxes[0].text.find("Save changes"), std::string::npos) << host.boxes[0].text;
+    QApplication::setQuitOnLastWindowClosed(true);
 }
 
 } // namespace
