@@ -1,11 +1,14 @@
 #include "platform/BusyScope.h"
 
+#include <atomic>
+
 #include "platform/WaitSlices.h"
 
 namespace sltx {
 namespace {
-// Scopes alive; exchanges run on the user-interface thread only.
-int g_depth = 0;
+// Scopes alive. The program runs its exchanges on the user-interface thread;
+// tests and tools that run them on other threads must not make it race.
+std::atomic<int> g_depth{0};
 } // namespace
 
 BusyScope::BusyScope() {
