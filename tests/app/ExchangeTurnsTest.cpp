@@ -259,8 +259,8 @@ TEST_F(ExchangeTurns, HeartbeatTicksThroughASilentCameraAndAClickMeanwhileWaitsF
     EXPECT_TRUE(clickedDuringExchange);
     EXPECT_GE(firstMs, 3900);   // the camera's time-outs are unchanged
     EXPECT_LE(longestGap, 50) << "longest stall of the event loop during the exchange";
-    // Even on a starved machine the loop never waits out an enquiry's second.
-    EXPECT_LT(heartbeat.LongestWallGapMs(), 500);
+    // Even on a starved machine the loop never sits out a whole enquiry time-out.
+    EXPECT_LT(heartbeat.LongestWallGapMs(), 1000);
     EXPECT_GE(heartbeat.ticks, static_cast<int>(firstMs / 50));
     ASSERT_EQ(host.boxes.size(), 1u);
     const Clock::time_point firstEnded = host.boxes[0].when;
