@@ -42,6 +42,15 @@ using sltx::test::SimulatedCamera;
 using Clock = std::chrono::steady_clock;
 namespace idc = sltx::panel::idc;
 
+// The longest the event loop may stall inside an exchange. Code built with
+// the sanitizers runs two to three times slower (a first paint alone can
+// take longer than 50 ms there): that pass checks a looser bound.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long long kLongestStallMs = 150;
+#else
+constexpr long long kLongestStallMs = 50;
+#endif
+
 long long MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
@@ -88,7 +97,11 @@ public:
             const long long waited = RunQueueWaitNs();
             const long long wallMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_last).count();
             m_longestWallMs = std::max(m_longestWallMs, wallMs);
-            m_longestMs = std::max(m_longestMs, wallMs - (waited - m_lastWaited) / 1'000'000);
+            const long long ownMs = wallMs - (waited - m_lastWaited) / 1'000'000;
+            if (ownMs > m_longestMs) {
+                m_longestMs = ownMs;
+                m_longestAtTick = ticks;
+            }
             m_last = now;
             m_lastWaited = waited;
             ++ticks;
@@ -100,10 +113,12 @@ public:
         m_lastWaited = RunQueueWaitNs();
         m_longestMs = 0;
         m_longestWallMs = 0;
+        m_longestAtTick = 0;
         m_timer.start();
     }
     long long LongestGapMs() const { return m_longestMs; }
     long long LongestWallGapMs() const { return m_longestWallMs; }
+    int LongestGapBeforeTick() const { return m_longestAtTick; }
     int ticks = 0;
     std::function<void()> onTick;
 
@@ -113,6 +128,7 @@ private:
     long long m_lastWaited = 0;
     long long m_longestMs = 0;
     long long m_longestWallMs = 0;
+    int m_longestAtTick = 0;
 };
 
 // Moments at which the program sent an enquiry (the first byte of every message).
@@ -258,7 +274,8 @@ TEST_F(ExchangeTurns, HeartbeatTicksThroughASilentCameraAndAClickMeanwhileWaitsF
 
     EXPECT_TRUE(clickedDuringExchange);
     EXPECT_GE(firstMs, 3900);   // the camera's time-outs are unchanged
-    EXPECT_LE(longestGap, 50) << "longest stall of the event loop during the exchange";
+    EXPECT_LE(longestGap, kLongestStallMs) << "longest stall of the event loop during the exchange, before heartbeat "
+                              << heartbeat.LongestGapBeforeTick() << " of " << heartbeat.ticks;
     // Even on a starved machine the loop never sits out a whole enquiry time-out.
     EXPECT_LT(heartbeat.LongestWallGapMs(), 1000);
     EXPECT_GE(heartbeat.ticks, static_cast<int>(firstMs / 50));
@@ -301,7 +318,7 @@ TEST_F(ExchangeTurns, DefectDetectionPollingNeverEntersAnExchangeInProgress) {
     const long long tookMs = MsSince(start);
     SetSilent(false);
     ASSERT_GT(tookMs, 2 * sltx::defects::kPollIntervalMs);
-    EXPECT_LE(heartbeat.LongestGapMs(), 50);
+    EXPECT_LE(heartbeat.LongestGapMs(), kLongestStallMs);
     EXPECT_EQ(enquiries.times.size(), 4u);   // the write's own enquiries only
     ASSERT_EQ(host.boxes.size(), 1u);        // no report of a nested status read
 
