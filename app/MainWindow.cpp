@@ -23,9 +23,11 @@
 #include "camera/Camera.h"
 #include "camera/CameraStringIds.h"
 #include "panel/ControlPanel.h"
+#include "platform/BusyScope.h"
 #include "res/MainMenuLayout.h"
 #include "res/StringTable.h"
 #include "service/ServiceDialogs.h"
+#include "widgets/ExchangeGuard.h"
 
 namespace {
 
@@ -260,6 +262,18 @@ void MainWindow::FitOuterSizeToFrame() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (sltx::BusyScope::Active()) {
+        // Not in the middle of an exchange: the question comes once it has ended.
+        event->ignore();
+        if (!m_closePending) {
+            m_closePending = true;
+            sltx::ui::ExchangeGuard::AfterExchange(this, [this] {
+                m_closePending = false;
+                close();
+            });
+        }
+        return;
+    }
     if (!m_document->SaveModified()) {
         event->ignore();
         return;

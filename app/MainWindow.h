@@ -79,4 +79,5 @@ private:
     std::vector<QAction*> m_recentActions;
     std::map<int, std::function<void()>> m_handlers;
     bool m_outerSizeFitted = false;
+    bool m_closePending = false;   // a close asked for during an exchange, asked again after it
 };

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "camera/CameraStringIds.h"
+#include "camera/RunProgress.h"
 #include "platform/HostUi.h"
 #include "res/StringTable.h"
 
@@ -17,6 +18,14 @@ const RegisterEntry& Entry(int index) { return g_registerTable[static_cast<size_
 // finished) would reset the camera in the middle of the sequence and wipe the
 // registers written just before it.
 int32_t WriteAllValue(int index, int32_t stored) { return index == sltx::reg::kFactorySet ? 0 : stored; }
+
+int RowsWith(uint32_t flag) {
+    int rows = 0;
+    for (int i = 0; i < sltx::reg::kCount; ++i) {
+        if ((Entry(i).flags & flag) != 0) ++rows;
+    }
+    return rows;
+}
 
 } // namespace
 
@@ -46,18 +55,25 @@ int32_t Camera::ReadOne(int index) {
     return SetValue(index, cameraValue, true);
 }
 
+void Camera::NextRow(int index, int n) {
+    if (m_rowObserver) m_rowObserver(index);
+    if (m_progress) m_progress->Show(n);
+}
+
 int32_t Camera::WriteAll() {
+    int n = 0;
     for (int i = 0; i < sltx::reg::kCount; ++i) {
         if ((Entry(i).flags & RF_WRITE_ALL) == 0) continue;
-        if (m_rowObserver) m_rowObserver(i);
+        NextRow(i, ++n);
         if (WriteOne(i, WriteAllValue(i, GetValue(i))) < 0) return SetStatus(sltx::status::kKeepInner);
     }
     return 0;
 }
 
 int32_t Camera::ReadAll() {
+    int n = 0;
     for (int i = 0; i < sltx::reg::kCount; ++i) {
-        if (m_rowObserver && (Entry(i).flags & RF_READ) != 0) m_rowObserver(i);
+        if ((Entry(i).flags & RF_READ) != 0) NextRow(i, ++n);
         if (ReadOne(i) < 0) return SetStatus(sltx::status::kKeepInner);
     }
     return 1;
@@ -78,13 +94,19 @@ int32_t Camera::ReceiveRegister(int index) {
 }
 
 int32_t Camera::SendAll() {
+    sltx::RunProgress progress(sltx::str::kSendingAll, RowsWith(RF_WRITE_ALL));
+    m_progress = &progress;
     const int32_t r = WriteAll();
+    m_progress = nullptr;
     if (r < 0) ShowStatusError();
     return r;
 }
 
 int32_t Camera::ReceiveAll() {
+    sltx::RunProgress progress(sltx::str::kUploadingAll, RowsWith(RF_READ));
+    m_progress = &progress;
     const int32_t r = ReadAll();
+    m_progress = nullptr;
     if (r < 0) ShowStatusError();
     return r;
 }

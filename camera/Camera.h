@@ -10,6 +10,10 @@
 #include "camera/RegisterValues.h"
 #include "comm/CameraConnection.h"
 
+namespace sltx {
+class RunProgress;
+}
+
 class Camera : public RegisterValues, public CameraConnection {
 public:
     Camera();
@@ -21,7 +25,8 @@ public:
     int32_t WriteAll();   // 0 or negative
     int32_t ReadAll();    // 1 or negative
 
-    // The same with the user-facing reports through the host UI.
+    // The same with the user-facing reports through the host UI; the
+    // all-register runs show "n of N" in the status bar as they go.
     int32_t SendRegister(int index, int32_t value);
     int32_t ReceiveRegister(int index);
     int32_t SendAll();
@@ -37,7 +42,11 @@ public:
     void SetRowObserver(RowObserver observer) { m_rowObserver = std::move(observer); }
 
 private:
+    // Tells the observer and the progress display that a row is next.
+    void NextRow(int index, int n);
+
     RowObserver m_rowObserver;
+    sltx::RunProgress* m_progress = nullptr;   // set while ReceiveAll or SendAll runs
 };
 
 extern Camera g_camera;

@@ -5,6 +5,7 @@
 
 #include "platform/Deadline.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/WaitSlices.h"
 
 void* g_serialRef = nullptr;
 
@@ -38,7 +39,9 @@ using TransferFn = int32_t (*)(void*, char*, uint32_t*, uint32_t);
 
 // Reads until count bytes are in or the time-out has passed: a library may
 // return before its time-out with fewer bytes than asked for.
-uint32_t Transfer(TransferFn call, uint8_t* buffer, uint32_t count, uint32_t timeoutMs) {
+// With hostTurns the wait is cut into the host's slices (reads, which wait
+// for the camera); the whole call still ends at the same deadline.
+uint32_t Transfer(TransferFn call, uint8_t* buffer, uint32_t count, uint32_t timeoutMs, bool hostTurns = false) {
     if (call == nullptr || g_serialRef == nullptr || count == 0) {
         return 0;
     }
@@ -48,6 +51,12 @@ uint32_t Transfer(TransferFn call, uint8_t* buffer, uint32_t count, uint32_t tim
     for (;;) {
         const uint32_t wanted = count - done;
         uint32_t moved = wanted;
+        if (hostTurns) {
+            if (GiveHostTurn()) {
+                wait = static_cast<uint32_t>(deadline.RemainingMs());
+            }
+            wait = static_cast<uint32_t>(NextWaitMs(static_cast<int>(wait)));
+        }
         call(g_serialRef, reinterpret_cast<char*>(buffer + done), &moved, wait);
         if (moved > wanted) {
             moved = wanted;
@@ -109,7 +118,7 @@ void CameraLinkPort::Close() {
 }
 
 uint32_t CameraLinkPort::Read(uint8_t* buffer, uint32_t count, uint32_t timeoutMs) {
-    return Transfer(g_entryPoints.read, buffer, count, timeoutMs);
+    return Transfer(g_entryPoints.read, buffer, count, timeoutMs, true);
 }
 
 uint32_t CameraLinkPort::Write(const uint8_t* buffer, uint32_t count, uint32_t timeoutMs) {

@@ -24,6 +24,7 @@
 #include "panel/PanelStringIds.h"
 #include "panel/PanelText.h"
 #include "panel/SerialNumber.h"
+#include "platform/BusyScope.h"
 #include "platform/HostUi.h"
 #include "res/PanelFormLayout.h"
 #include "res/StringTable.h"
@@ -390,6 +391,8 @@ void ControlPanel::OnVerticalScroll(ScrollAction action, int thumbPosition, QScr
 void ControlPanel::OnFactorySet() {
     if (m_inHandler) return;
     HandlerScope scope(m_inHandler);
+    // The reset, its polling and the final read are one run: the channel stays busy throughout.
+    const sltx::BusyScope busy;
     if (m_document->SendRegister(sltx::reg::kFactorySet, 1) < 0) return;
     for (int poll = 0; poll < kFactorySetPolls; ++poll) {
         if (m_document->ReceiveRegister(sltx::reg::kFactorySet) < 0) return;

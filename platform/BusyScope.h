@@ -1,6 +1,8 @@
 #pragma once
-// Marks a camera exchange that blocks the user-interface thread: the host shows
-// the busy cursor from construction to destruction.
+// Marks a camera exchange, or a run of them, on the user-interface thread:
+// the host shows the busy cursor from construction to destruction, and the
+// channel counts as busy meanwhile, so nothing may start another exchange
+// (timers that talk to the camera wait until Active() is false again).
 
 #include "platform/HostUi.h"
 
@@ -8,10 +10,13 @@ namespace sltx {
 
 class BusyScope {
 public:
-    BusyScope() { GetHostUi().SetBusy(true); }
-    ~BusyScope() { GetHostUi().SetBusy(false); }
+    BusyScope();
+    ~BusyScope();
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
+
+    // True while any BusyScope lives: an exchange or a run of them is under way.
+    static bool Active();
 };
 
 } // namespace sltx

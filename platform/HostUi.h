@@ -23,6 +23,13 @@ public:
     virtual bool HasMainWindow() const = 0;
     // Shown while a camera exchange blocks the user-interface thread.
     virtual void SetBusy(bool /*busy*/) {}
+    // While an exchange waits for the camera, the transport waits in slices of
+    // at most WaitSliceMs() milliseconds and gives the host a turn between
+    // them (WhileWaiting). 0, the default, waits each time-out in one piece:
+    // the command-line tool has nothing to run meanwhile. A host's turn must
+    // never start a camera exchange of its own.
+    virtual int WaitSliceMs() const { return 0; }
+    virtual void WhileWaiting() {}
 };
 
 // The installed host; a stderr host until something else is installed.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "camera/RunProgress.h"
 #include "comm/CameraConnection.h"
 #include "res/StringTable.h"
 #include "service/ServiceStringIds.h"
@@ -36,9 +37,10 @@ int32_t ReadDefectCoordinate(CameraConnection& camera, Coordinate which, int ent
     return CameraConnection::ParseHex(reply, kCoordinateDigits);
 }
 
-DefectTable ReadDefectTable(CameraConnection& camera) {
+DefectTable ReadDefectTable(CameraConnection& camera, RunProgress* progress) {
     DefectTable table;
     for (int i = 0; i < kMaxEntries; ++i) {
+        if (progress) progress->Show(i + 1);
         const int32_t x = ReadDefectCoordinate(camera, Coordinate::X, i);
         if (x < 0) {
             table.result = x;

@@ -9,6 +9,10 @@
 
 class CameraConnection;
 
+namespace sltx {
+class RunProgress;
+}
+
 namespace sltx::defects {
 
 inline constexpr int kMaxEntries = 128;
@@ -42,8 +46,8 @@ struct DefectTable {
 };
 
 // Reads entries 0, 1, ... until the end mark, the 128th entry or the first
-// failed read.
-DefectTable ReadDefectTable(CameraConnection& camera);
+// failed read; progress, when given, shows each entry as "n of 128".
+DefectTable ReadDefectTable(CameraConnection& camera, RunProgress* progress = nullptr);
 
 // "No.%2d: x = %4d,  y = %4d" and CR LF.
 std::string FormatDefectLine(int number, int32_t x, int32_t y);

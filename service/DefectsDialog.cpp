@@ -12,12 +12,15 @@
 #include "widgets/DialogBuilder.h"
 #include "widgets/ReturnPressesButton.h"
 #include "camera/Camera.h"
+#include "camera/RunProgress.h"
 #include "camera/RegisterIndex.h"
+#include "platform/BusyScope.h"
 #include "platform/HostUi.h"
 #include "res/DefectsLayout.h"
 #include "res/StringTable.h"
 #include "service/DefectDetection.h"
 #include "service/DefectList.h"
+#include "service/ServiceStringIds.h"
 #include "service/ThresholdScroll.h"
 
 namespace id = sltx::idc::defects;
@@ -195,6 +198,10 @@ void DefectsDialog::OnPollTimer() {
     // A report shown during a tick runs a nested event loop: no second read
     // and no second report may start behind it.
     if (m_inTick) return;
+    // The channel is busy (an exchange is waiting for the camera, or a run of
+    // them stopped at a failure report): this tick reads nothing, the timer
+    // keeps running and the next tick tries again.
+    if (sltx::BusyScope::Active()) return;
     m_inTick = true;
     m_pollTimer.stop();
     const QPointer<DefectsDialog> self(this);
@@ -219,7 +226,10 @@ void DefectsDialog::OnPollTimer() {
 }
 
 void DefectsDialog::ListDefects() {
-    const defects::DefectTable table = defects::ReadDefectTable(g_camera);
+    // One run of exchanges: busy from the first entry to the failure report.
+    const sltx::BusyScope busy;
+    sltx::RunProgress progress(sltx::str::service::kReadingDefectList, defects::kMaxEntries);
+    const defects::DefectTable table = defects::ReadDefectTable(g_camera, &progress);
     m_defectList->setPlainText(ListForDisplay(defects::FormatDefectList(table)));
     if (!table.complete()) g_camera.ShowStatusError();
 }

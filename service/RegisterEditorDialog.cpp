@@ -9,7 +9,10 @@
 #include "widgets/DialogBuilder.h"
 #include "widgets/ReturnPressesButton.h"
 #include "camera/Camera.h"
+#include "camera/RunProgress.h"
+#include "platform/BusyScope.h"
 #include "res/RegisterEditorLayout.h"
+#include "service/ServiceStringIds.h"
 
 namespace id = sltx::idc::editor;
 using sltx::editor::Area;
@@ -102,13 +105,20 @@ RowOutcome RegisterEditorDialog::OnReadRow(int row) {
 }
 
 void RegisterEditorDialog::OnWriteAll() {
+    // One run of exchanges: the channel stays busy from the first row to the last report.
+    const sltx::BusyScope busy;
+    sltx::RunProgress progress(sltx::str::service::kEditorWritingRows, id::kRowCount);
     for (int k = 0; k < id::kRowCount; ++k) {
+        progress.Show(k + 1);
         if (OnWriteRow(k) != RowOutcome::Done) return;
     }
 }
 
 void RegisterEditorDialog::OnReadAll() {
+    const sltx::BusyScope busy;
+    sltx::RunProgress progress(sltx::str::service::kEditorReadingRows, id::kRowCount);
     for (int k = 0; k < id::kRowCount; ++k) {
+        progress.Show(k + 1);
         if (OnReadRow(k) != RowOutcome::Done) return;
     }
 }

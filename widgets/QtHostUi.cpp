@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "platform/BusyScope.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 
@@ -77,6 +78,13 @@ void QtHostUi::SetBusy(bool busy) {
         if (m_busyDepth++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
     } else if (m_busyDepth > 0 && --m_busyDepth == 0) {
         QApplication::restoreOverrideCursor();
+        m_guard.ExchangeEnded();
     }
+}
+
+void QtHostUi::WhileWaiting() {
+    // Only inside an exchange: a wait outside one (closing the port) has no
+    // guard to keep the user's input back.
+    if (sltx::BusyScope::Active()) m_guard.RunTurn();
 }
 

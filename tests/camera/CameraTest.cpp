@@ -1,6 +1,8 @@
 #include "support/TestTimeouts.h"
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdio>
 
 #include "camera/Camera.h"
@@ -139,7 +141,7 @@ TEST_F(CameraTest, ReceiveAllStopsAtTheFirstFailureKeepingEarlierValues) {
     EXPECT_EQ(ui_.boxes[0].text, "ERROR - Communication time out detected.\nCheck the connection.");
     EXPECT_EQ(ui_.boxes[0].icon, sltx::MsgIcon::Stop);
     EXPECT_EQ(ui_.boxes[0].buttons, sltx::MsgButtons::Ok);
-    EXPECT_TRUE(ui_.statusTexts.empty());  // the all-register wrappers show no progress
+    EXPECT_TRUE(ui_.statusTexts.empty());  // no main window: no progress
 }
 
 TEST_F(CameraTest, FailedWriteKeepsTheValueAndTheCodeSurvivesSuccess) {
@@ -154,18 +156,47 @@ TEST_F(CameraTest, FailedWriteKeepsTheValueAndTheCodeSurvivesSuccess) {
     EXPECT_EQ(ui_.boxes.size(), 1u);
 }
 
-TEST_F(CameraTest, SingleRegisterWrappersShowProgressOnlyWithAMainWindow) {
+TEST_F(CameraTest, WrappersShowProgressOnlyWithAMainWindow) {
     EXPECT_EQ(data_->SendRegister(5, 3), 1);
     EXPECT_EQ(data_->ReceiveRegister(7), 0);
+    EXPECT_EQ(data_->SendAll(), 0);
     EXPECT_TRUE(ui_.statusTexts.empty());
     ui_.hasMainWindow = true;
     EXPECT_EQ(data_->SendRegister(5, 4), 1);
     EXPECT_EQ(data_->ReceiveRegister(7), 0);
-    EXPECT_EQ(data_->SendAll(), 0);
-    EXPECT_EQ(data_->ReceiveAll(), 1);
     EXPECT_EQ(ui_.statusTexts, (std::vector<std::string>{"Sending Shutter Speed data to camera...",
                                                          "Uploading Shutter Speed data from camera..."}));
     EXPECT_TRUE(ui_.boxes.empty());
+}
+
+// The all-register runs count their exchanges: one text per exchange, in
+// order, "Ready" once the run is over; a failed run stops counting where it failed.
+TEST_F(CameraTest, AllRegisterRunsShowEachExchangeAsNofN) {
+    ui_.hasMainWindow = true;
+    struct Run {
+        std::function<int32_t()> run;
+        std::string text;
+        int exchanges;
+    };
+    const Run runs[] = {{[&] { return data_->SendAll(); }, "Sending data to camera... ", 36},
+                        {[&] { return data_->ReceiveAll(); }, "Uploading data from camera... ", 71}};
+    for (const Run& r : runs) {
+        ui_.statusTexts.clear();
+        EXPECT_GE(r.run(), 0);
+        ASSERT_EQ(ui_.statusTexts.size(), static_cast<size_t>(r.exchanges + 1)) << r.text;
+        for (int n = 1; n <= r.exchanges; ++n) {
+            EXPECT_EQ(ui_.statusTexts[static_cast<size_t>(n - 1)],
+                      r.text + std::to_string(n) + " of " + std::to_string(r.exchanges));
+        }
+        EXPECT_EQ(ui_.statusTexts.back(), "Ready");
+    }
+    Start({});   // a fresh camera, which stops answering after 20 frames
+    ui_.statusTexts.clear();
+    StopAnsweringAfter(20);
+    EXPECT_LT(data_->ReceiveAll(), 0);
+    ASSERT_EQ(ui_.statusTexts.size(), 22u);   // 1 to 21 of 71 (the 21st failed), then "Ready"
+    EXPECT_EQ(ui_.statusTexts[20], "Uploading data from camera... 21 of 71");
+    EXPECT_EQ(ui_.statusTexts.back(), "Ready");
 }
 
 } // namespace

@@ -122,6 +122,42 @@ TEST_F(CameraLinkFake, SilentLibraryIsWaitedOutWithoutSpinningAndStoresTimeOut) 
     EXPECT_LE(fake.readCalls(), 60u);   // short sleeps between empty answers
 }
 
+// A host that takes turns while the camera is waited for, in front of the
+// fixture's host for its lifetime.
+class TurnTakingHost : public sltx::test::RecordingHostUi {
+public:
+    explicit TurnTakingHost(sltx::HostUi& previous) : m_previous(previous) {}
+    ~TurnTakingHost() override { sltx::SetHostUi(&m_previous); }
+    int WaitSliceMs() const override { return 10; }
+    void WhileWaiting() override { ++turns; }
+    int turns = 0;
+
+private:
+    sltx::HostUi& m_previous;
+};
+
+TEST_F(CameraLinkFake, ReadsAreAskedForInSlicesWithTheHostsTurnsBetweenAndKeepTheirDeadline) {
+    TurnTakingHost host(sltx::GetHostUi());
+    fake.feed("ab", 2, 150);
+    uint8_t buffer[2] = {};
+    auto start = Clock::now();
+    EXPECT_EQ(comm.ReadBytes(buffer, 2, 400), 2);
+    EXPECT_GE(MsSince(start), 145);
+    EXPECT_LE(fake.firstTimeout(), 10u);
+    EXPECT_GE(host.turns, 5);
+    EXPECT_EQ(comm.m_status, 0);
+
+    host.turns = 0;
+    uint8_t byte = 0;
+    start = Clock::now();
+    EXPECT_EQ(comm.ReadBytes(&byte, 1, 200), 0);
+    const long long took = MsSince(start);
+    EXPECT_GE(took, 200);
+    EXPECT_LT(took, 300);
+    EXPECT_GE(host.turns, 8);
+    EXPECT_EQ(comm.m_status, 5);
+}
+
 TEST_F(CameraLinkFake, ReportedCountsAreClampedToTheRequest) {
     fake.overReport(1);
     fake.feed("abcdef", 6, 0);

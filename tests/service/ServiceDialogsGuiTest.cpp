@@ -461,6 +461,41 @@ TEST_F(DefectsWindow, ListScrollsOnlyVerticallyAndKeepsEveryCoordinateLineWhole)
     EXPECT_LE(QFontMetrics(list->font()).horizontalAdvance(widest), list->viewport()->width());
 }
 
+// The editor's bulk runs and the defect list count their exchanges in the
+// status bar as they go, and put "Ready" back at the end.
+TEST_F(DefectsWindow, BulkRunsShowNofNInTheStatusBar) {
+    sim::SimOptions o;
+    o.defects = 3;
+    DefectsDialog* dlg = OpenDefects(o);
+    ASSERT_NE(dlg, nullptr);
+    services.OnCommandMenu();
+    QDialog* editor = services.RegisterEditorWindow();
+    FindControl<QAbstractButton>(editor, editorId::kAreaCommon)->click();
+    FindControl<QAbstractButton>(editor, editorId::kFirstPage + 3)->click();
+    ui.hasMainWindow = true;
+    auto counted = [](const std::string& text, int last, int total) {
+        std::vector<std::string> texts;
+        for (int n = 1; n <= last; ++n) texts.push_back(text + std::to_string(n) + " of " + std::to_string(total));
+        texts.push_back("Ready");
+        return texts;
+    };
+    // Rows 60 to 7E, then the blank 32nd row ends the run.
+    const int rows = editorId::kRowCount;
+    struct Run {
+        int button;
+        std::string text;
+    };
+    for (const Run& run : {Run{editorId::kReadAll, "Reading registers... "}, Run{editorId::kWriteAll, "Writing registers... "}}) {
+        ui.statusTexts.clear();
+        FindControl<QPushButton>(editor, run.button)->click();
+        EXPECT_EQ(ui.statusTexts, counted(run.text, rows, rows)) << run.text;
+    }
+    // Three entries and the end mark.
+    ui.statusTexts.clear();
+    FindControl<QPushButton>(dlg, defectsId::kRead)->click();
+    EXPECT_EQ(ui.statusTexts, counted("Reading defect list... ", 4, defects::kMaxEntries));
+}
+
 TEST_F(DefectsWindow, OverflowAndErrorStatusStopPollingWithoutReadingTheList) {
     struct Case {
         uint32_t result;
