@@ -10,7 +10,8 @@
 #include "comm/CameraLinkPort.h"
 #include "platform/Deadline.h"
 #include "platform/HostUi.h"
-#include "platform/SerialDevice.h"
+#include "platform/ByteChannel.h"
+#include "platform/ChannelOpener.h"
 #include "res/StringTable.h"
 
 namespace {
@@ -129,7 +130,7 @@ int32_t CameraConnection::OpenDevice(const std::string& path, int32_t baud) {
 }
 
 int32_t CameraConnection::OpenLine(const std::string& path, const sltx::LineSettings& settings) {
-    std::unique_ptr<sltx::SerialDevice> device = sltx::SerialDevice::Open(path);
+    std::unique_ptr<sltx::ByteChannel> device = sltx::OpenByteChannel(path);
     if (!device) {
         return SetStatus(sltx::status::kCannotOpenPort);
     }
