@@ -136,8 +136,11 @@ int32_t CameraConnection::OpenLine(const std::string& path, const sltx::LineSett
     }
     m_serialDevice = std::move(device);
     if (!m_serialDevice->Configure(settings)) {
-        // A port whose line settings did not take must not look open.
-        const int32_t code = StatusFromCommErrors(TakeLineErrorFlags(false));
+        // A port whose line settings did not take must not look open. A
+        // server that closed the connection instead (its port is held by
+        // another client) did not open the port.
+        const int32_t code = m_serialDevice->HasHungUp() ? sltx::status::kCannotOpenPort
+                                                         : StatusFromCommErrors(TakeLineErrorFlags(false));
         m_serialDevice.reset();
         return SetStatus(code);
     }

@@ -68,6 +68,9 @@ public:
     // without error counters report none.
     virtual LineErrorCounts TakeLineErrors() = 0;
 
+    // True once the far end has gone (a server that closed the connection).
+    virtual bool HasHungUp() const { return false; }
+
     // The descriptor the channel waits on (a terminal or a socket).
     virtual int Fd() const = 0;
 };

@@ -21,7 +21,13 @@ std::unique_ptr<ByteChannel> OpenByteChannel(const std::string& name) {
         return nullptr;
     }
     if (address->kind == ChannelAddress::Kind::Rfc2217) {
-        return std::make_unique<Rfc2217Channel>(std::move(stream));
+        auto channel = std::make_unique<Rfc2217Channel>(std::move(stream));
+        // A server that closes at once (its port is held by another client)
+        // or never negotiates has not opened a port.
+        if (!channel->AwaitNegotiation(Deadline(Rfc2217Channel::kNegotiationWaitMs))) {
+            return nullptr;
+        }
+        return channel;
     }
     return std::make_unique<TcpChannel>(std::move(stream));
 }

@@ -15,8 +15,9 @@ namespace sltx {
 inline constexpr uint32_t kServerConnectWaitMs = 3000;
 
 // nullptr when the device does not open: no such device, held by another
-// program, a malformed network name, a name that does not resolve, or a
-// server that does not answer within kServerConnectWaitMs.
+// program, a malformed network name, a name that does not resolve, a server
+// that does not accept the connection within kServerConnectWaitMs, or an
+// RFC 2217 server that closes or never answers the option offers.
 std::unique_ptr<ByteChannel> OpenByteChannel(const std::string& name);
 
 } // namespace sltx

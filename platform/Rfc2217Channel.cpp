@@ -203,6 +203,12 @@ void Rfc2217Channel::OnSubnegotiation(const std::vector<uint8_t>& body) {
     }
 }
 
+bool Rfc2217Channel::AwaitNegotiation(const Deadline& deadline) {
+    const OptionState& comPort = m_local[telnet::kOptionComPort];
+    return PumpUntil([&] { return comPort == OptionState::Yes || comPort == OptionState::Refused; }, deadline) &&
+           !m_hungUp;
+}
+
 bool Rfc2217Channel::Configure(const LineSettings& settings) {
     if (settings.baud <= 0 || settings.byteSize < kSmallestByteSize || settings.byteSize > kLargestByteSize ||
         settings.parity < 0 || settings.parity > kLargestParityCode || settings.stopBits < 0 ||
@@ -210,9 +216,7 @@ bool Rfc2217Channel::Configure(const LineSettings& settings) {
         return false;
     }
     const Deadline deadline(kSettingsAnswerWaitMs);
-    OptionState& comPort = m_local[telnet::kOptionComPort];
-    if (!PumpUntil([&] { return comPort == OptionState::Yes || comPort == OptionState::Refused; }, deadline) ||
-        comPort != OptionState::Yes) {
+    if (!AwaitNegotiation(deadline) || m_local[telnet::kOptionComPort] != OptionState::Yes) {
         return false;   // no COM port control: the speed cannot be set
     }
     const uint32_t baud = static_cast<uint32_t>(settings.baud);
@@ -259,8 +263,21 @@ bool Rfc2217Channel::Configure(const LineSettings& settings) {
         m_remote[telnet::kOptionBinary] == OptionState::Refused) {
         return false;
     }
+    // The server opened its device for this connection and now passes on
+    // whatever the camera left in it, also after answering a purge: a reply
+    // to an exchange cut off by an earlier outage must not pass for the
+    // first exchange's answer.
+    DropUntilQuiet();
     m_lineErrors = {};
-    return true;
+    return !m_hungUp;
+}
+
+void Rfc2217Channel::DropUntilQuiet() {
+    const Deadline settle(kOpenSettleMs);
+    while (!settle.Expired() && Pump(Deadline(kOpenQuietMs)) == IoResult::End::Complete) {
+    }
+    m_input.clear();
+    m_inputHead = 0;
 }
 
 void Rfc2217Channel::RaiseModemLines() {

@@ -22,14 +22,21 @@ namespace sltx {
 
 class Rfc2217Channel : public ByteChannel, private telnet::DecoderEvents {
 public:
-    // How long Configure waits for the option negotiation and the answers to
-    // the line settings, together.
+    // How long the open waits for the server's answer to the option offers.
+    static constexpr uint32_t kNegotiationWaitMs = 3000;
+    // How long Configure waits for the answers to the line settings.
     static constexpr uint32_t kSettingsAnswerWaitMs = 3000;
     // How long a receive purge waits for the server's answer.
     static constexpr uint32_t kPurgeAnswerWaitMs = 500;
 
+
     // Takes a connected stream and offers the options at once.
     explicit Rfc2217Channel(std::unique_ptr<TcpStream> stream);
+
+    // Waits until the server has answered the COM port option offer. False
+    // when the connection ended first (a server whose port another client
+    // holds says so and closes) or the deadline passed without an answer.
+    bool AwaitNegotiation(const Deadline& deadline);
 
     bool Configure(const LineSettings& settings) override;
     void RaiseModemLines() override;
@@ -39,6 +46,7 @@ public:
     bool DiscardOutput() override { return true; }   // what was sent is in the network
     void DrainOutput(const Deadline& deadline) override;
     LineErrorCounts TakeLineErrors() override;
+    bool HasHungUp() const override { return m_hungUp; }
     int Fd() const override { return m_stream->Fd(); }
 
 private:
@@ -54,6 +62,8 @@ private:
     // Pumps until done() holds, the deadline passes or the connection ends.
     template <typename Done>
     bool PumpUntil(Done done, const Deadline& deadline);
+    // Drops what comes until the line has been quiet for kOpenQuietMs.
+    void DropUntilQuiet();
     // Sends Telnet control bytes (negotiation, COM port commands).
     bool SendControl(const std::vector<uint8_t>& bytes);
     void AppendComPort(std::vector<uint8_t>& out, uint8_t command, const std::vector<uint8_t>& parameters) const;

@@ -7,7 +7,21 @@ namespace {
 constexpr size_t kDiscardBlock = 512;
 }
 
-bool TcpChannel::Configure(const LineSettings& settings) { return settings.baud > 0; }
+bool TcpChannel::Configure(const LineSettings& settings) {
+    // A reply to an exchange cut off by an earlier outage must not pass for
+    // the first exchange's answer.
+    std::array<uint8_t, kDiscardBlock> scratch{};
+    const Deadline settle(kOpenSettleMs);
+    while (!settle.Expired() && !m_hungUp) {
+        const IoResult part = m_stream->ReceiveSome(scratch.data(), scratch.size(), Deadline(kOpenQuietMs));
+        if (part.end == IoResult::End::HungUp) {
+            m_hungUp = true;
+        } else if (part.end != IoResult::End::Complete) {
+            break;
+        }
+    }
+    return settings.baud > 0 && !m_hungUp;
+}
 
 IoResult TcpChannel::Write(const uint8_t* buffer, size_t count, const Deadline& deadline) {
     if (m_hungUp) {

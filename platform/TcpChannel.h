@@ -1,6 +1,7 @@
 #pragma once
 // A serial port shared as plain bytes over TCP (tcp://HOST:PORT). The line
-// settings are the server's own: Configure has nothing to send and accepts.
+// settings are the server's own: Configure has nothing to send; it only lets
+// the server pass on what its device held from before, and drops it.
 
 #include <memory>
 
@@ -21,6 +22,7 @@ public:
     bool DiscardOutput() override { return true; }   // what was sent is in the network
     void DrainOutput(const Deadline&) override {}    // nothing is held back in this process
     LineErrorCounts TakeLineErrors() override { return {}; }
+    bool HasHungUp() const override { return m_hungUp; }
     int Fd() const override { return m_stream->Fd(); }
 
 private:

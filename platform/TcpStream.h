@@ -13,6 +13,12 @@
 
 namespace sltx {
 
+// A serial port server opens its device when a client connects and passes on
+// what the device held from before. At the open the client drops what comes
+// until the line has been quiet for kOpenQuietMs, waiting kOpenSettleMs at most.
+inline constexpr uint32_t kOpenQuietMs = 20;
+inline constexpr uint32_t kOpenSettleMs = 500;
+
 class TcpStream {
 public:
     // Resolves the host and connects to the first address that answers before

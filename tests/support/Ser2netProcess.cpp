@@ -45,8 +45,8 @@ unsigned long ListeningInode(uint16_t port) {
     return 0;
 }
 
-bool ProcessHoldsSocket(pid_t pid, unsigned long inode) {
-    const std::string target = "socket:[" + std::to_string(inode) + "]";
+// True when one of the process's descriptors links to target.
+bool ProcessHolds(pid_t pid, const std::string& target) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
         std::error_code linkError;
@@ -57,7 +57,7 @@ bool ProcessHoldsSocket(pid_t pid, unsigned long inode) {
 
 bool ListensOn(pid_t pid, uint16_t port) {
     const unsigned long inode = ListeningInode(port);
-    return inode != 0 && ProcessHoldsSocket(pid, inode);
+    return inode != 0 && ProcessHolds(pid, "socket:[" + std::to_string(inode) + "]");
 }
 
 } // namespace
@@ -84,7 +84,7 @@ uint16_t Ser2netProcess::FreePort() {
     return port;
 }
 
-Ser2netProcess::Ser2netProcess(const std::string& device) {
+Ser2netProcess::Ser2netProcess(const std::string& device) : m_device(device) {
     if (ProgramPath().empty()) {
         m_error = "ser2net is not installed (scripts/bootstrap installs it)";
         return;
@@ -167,6 +167,15 @@ bool Ser2netProcess::Start(const std::string& device) {
     m_error = "ser2net did not listen within 5 s";
     Kill();
     return false;
+}
+
+bool Ser2netProcess::WaitUntilDeviceReleased(std::chrono::milliseconds timeout) const {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (m_pid > 0 && ProcessHolds(m_pid, m_device)) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(kListenPoll);
+    }
+    return true;
 }
 
 void Ser2netProcess::Kill() {

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,11 @@ public:
     std::string Rfc2217Name() const { return "rfc2217://127.0.0.1:" + std::to_string(m_rfc2217Port); }
     std::string RawName() const { return "tcp://127.0.0.1:" + std::to_string(m_rawPort); }
 
+    // Waits until ser2net no longer holds the device open. It closes the
+    // device a moment after a client leaves, and refuses a client of its
+    // other port while it still holds it.
+    bool WaitUntilDeviceReleased(std::chrono::milliseconds timeout) const;
+
     // Ends the server at once with SIGKILL, as a machine that goes down, and reaps it.
     void Kill();
 
@@ -41,6 +47,7 @@ private:
     pid_t m_pid = -1;
     uint16_t m_rfc2217Port = 0;
     uint16_t m_rawPort = 0;
+    std::string m_device;
     std::filesystem::path m_dir;
     std::string m_error;
 };
