@@ -192,11 +192,8 @@ void Rfc2217Channel::OnSubnegotiation(const std::vector<uint8_t>& body) {
         if ((value & kLineBreak) != 0) ++m_lineErrors.breaks;
         return;
     }
-    if (command == kPurgeData && m_purgePending) {
-        // Everything before the answer left the camera before the purge.
-        m_input.clear();
-        m_inputHead = 0;
-        m_purgePending = false;
+    if (command == kPurgeData) {
+        ++m_purgeAnswers;
     }
     if (command < m_answers.size()) {
         m_answers[command] = value;
@@ -346,22 +343,24 @@ bool Rfc2217Channel::DiscardInput() {
     // Take in what is queued first, so that negotiation and answers in it are not lost.
     while (Pump(Deadline(0)) == IoResult::End::Complete) {
     }
+    const bool dropped = m_inputHead < m_input.size();
     m_input.clear();
     m_inputHead = 0;
-    if (m_hungUp || m_local[telnet::kOptionComPort] != OptionState::Yes) {
+    if (!dropped || m_hungUp || m_local[telnet::kOptionComPort] != OptionState::Yes) {
         return true;   // a lost connection is reported by the next read or write
     }
     std::vector<uint8_t> request;
     AppendComPort(request, kPurgeData, {kPurgeReceiveBuffer});
-    m_purgePending = m_serverAnswersPurge;
-    if (!SendControl(request) || !m_purgePending) {
-        m_purgePending = false;
+    const int answered = m_purgeAnswers;
+    if (!SendControl(request) || !m_serverAnswersPurge) {
         return true;
     }
-    if (!PumpUntil([this] { return !m_purgePending; }, Deadline(kPurgeAnswerWaitMs)) && !m_hungUp) {
-        m_serverAnswersPurge = false;   // do not wait for it again
+    if (!PumpUntil([&] { return m_purgeAnswers > answered; }, Deadline(kPurgeAnswerWaitMs)) && !m_hungUp) {
+        m_serverAnswersPurge = false;
     }
-    m_purgePending = false;
+    // What came before the answer left the server before the purge.
+    m_input.clear();
+    m_inputHead = 0;
     return true;
 }
 

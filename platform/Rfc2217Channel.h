@@ -5,8 +5,15 @@
 // travel with IAC doubled; a receive purge is passed on to the server.
 //
 // Every wait for the server is bounded. Answers the server never sends (a
-// modem-line request on a pseudo-terminal) are not waited for; a purge is
-// only waited for while the server has answered purges before.
+// modem-line request on a pseudo-terminal) are not waited for.
+//
+// A receive purge drops what has come in. Only when that was something (the
+// camera said more than the exchange took) is the purge passed on to the
+// server, and its answer awaited before the next exchange starts: ser2net
+// may carry out a purge after the bytes that follow it are on their way to
+// the camera, and would then drop the camera's answer to them. A clean line
+// costs no round trip; a server that does not answer purges is not waited
+// for again.
 
 #include <array>
 #include <cstdint>
@@ -26,7 +33,7 @@ public:
     static constexpr uint32_t kNegotiationWaitMs = 3000;
     // How long Configure waits for the answers to the line settings.
     static constexpr uint32_t kSettingsAnswerWaitMs = 3000;
-    // How long a receive purge waits for the server's answer.
+    // How long a purge passed on to the server waits for its answer.
     static constexpr uint32_t kPurgeAnswerWaitMs = 500;
 
 
@@ -81,10 +88,10 @@ private:
     std::array<OptionState, kOptionCount> m_remote{};   // options the server performs
     // The server's last answer to each COM port command, by command number.
     std::array<std::optional<uint32_t>, kCommandCount> m_answers{};
+    int m_purgeAnswers = 0;            // purge answers received so far
+    bool m_serverAnswersPurge = true;  // until a purge answer fails to come
     bool m_hungUp = false;
     bool m_owedIac = false;            // the second half of a doubled IAC has not left yet
-    bool m_serverAnswersPurge = true;  // until a purge answer fails to come
-    bool m_purgePending = false;
     LineErrorCounts m_lineErrors;
 };
 

@@ -1,7 +1,8 @@
 // The RFC 2217 client against a small Telnet peer in the test: option
 // negotiation that is refused, split into single bytes or never finished,
 // line settings answered with other values or not at all, IAC (0xFF) in the
-// data both ways, the receive purge, and a connection that drops.
+// data both ways, leftovers of the server's device, purges that are never
+// answered, and a connection that drops.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -38,6 +40,7 @@ constexpr uint8_t kSetBaudRate = 1;
 constexpr uint8_t kSetControl = 5;
 constexpr uint8_t kPurgeData = 12;
 constexpr uint8_t kDtrOn = 8;
+constexpr int kServerPurgeMs = 60;
 constexpr uint8_t kRtsOn = 11;
 
 long long MsSince(Clock::time_point start) {
@@ -50,9 +53,8 @@ struct PeerBehaviour {
     bool answerSettings = true;
     std::optional<uint32_t> baudAnswer;   // answered instead of the speed asked for
     bool answerPurge = true;
+    std::chrono::milliseconds purgeTakes{0};   // how long the server takes to purge and answer
     Bytes afterSettings;                  // what the device held, passed on once it is set up
-    Bytes beforePurgeAnswer;              // camera bytes still in flight when a purge comes
-    Bytes afterPurgeAnswer;               // camera bytes that come after it
     bool oneBytePerSegment = false;       // every answer byte in its own TCP segment
     bool busy = false;                    // says its port is held by another client and closes
 };
@@ -185,7 +187,7 @@ private:
         Bytes answer;
         if (command == kPurgeData) {
             if (!m_behaviour.answerPurge) return;
-            tn::AppendEscaped(answer, m_behaviour.beforePurgeAnswer.data(), m_behaviour.beforePurgeAnswer.size());
+            std::this_thread::sleep_for(m_behaviour.purgeTakes);
         } else if (!m_behaviour.answerSettings) {
             return;
         }
@@ -199,9 +201,6 @@ private:
         tn::AppendSubnegotiation(answer, tn::kOptionComPort, answered.data(), answered.size());
         if (command == kSetControl) {
             tn::AppendEscaped(answer, m_behaviour.afterSettings.data(), m_behaviour.afterSettings.size());
-        }
-        if (command == kPurgeData) {
-            tn::AppendEscaped(answer, m_behaviour.afterPurgeAnswer.data(), m_behaviour.afterPurgeAnswer.size());
         }
         SendLocked(answer);
     }
@@ -292,21 +291,33 @@ TEST(Rfc2217Peer, IacBytesInTheDataTravelDoubledAndArriveOnce) {
     EXPECT_EQ(Bytes(got, got + 4), (Bytes{0x41, 0xFF, 0x42, 0x43}));
 }
 
-TEST(Rfc2217Peer, LeftoversOfTheDeviceAndBytesBeforeAPurgeAnswerAreDropped) {
+TEST(Rfc2217Peer, WhatTheDeviceHeldIsDroppedAtTheOpenAndOnlyADirtyLineIsPurgedAtTheServer) {
     PeerBehaviour behaviour;
-    behaviour.afterSettings = {0x06, 0x02, '0', '0'};
-    behaviour.beforePurgeAnswer = {'O', 'L', 'D'};
-    behaviour.afterPurgeAnswer = {'N', 'E', 'W'};
+    behaviour.afterSettings = {0x06, 0x02, '0', '0'};   // a reply cut off by an earlier outage
+    behaviour.purgeTakes = std::chrono::milliseconds(kServerPurgeMs);
     TelnetPeer peer(behaviour);
     CameraConnection comm;
     ASSERT_EQ(comm.OpenDevice(peer.Name(), 9600), 0);
-    uint8_t got[3] = {};
-    EXPECT_EQ(comm.ReadBytes(got, 1, 20), -sltx::status::kTimeout);   // nothing left from the device
+    uint8_t byte = 0;
+    EXPECT_EQ(comm.Purge(sltx::proto::kPurgeBoth), 0);
+    EXPECT_EQ(comm.ReadBytes(&byte, 1, 20), -sltx::status::kTimeout);
+    const auto purgesSent = [&peer] {
+        const auto commands = peer.Commands();
+        return std::count(commands.begin(), commands.end(), std::pair<uint8_t, uint32_t>{kPurgeData, 1});
+    };
+    EXPECT_EQ(purgesSent(), 0);   // a clean line costs no round trip
+
+    // Bytes nobody asked for: dropped here and at the server, and the next
+    // exchange starts only once the server has purged.
     peer.SendRaw({'S', 'T', 'A', 'L', 'E'});
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(comm.Purge(sltx::proto::kPurgeBoth), 0);
-    ASSERT_EQ(comm.ReadBytes(got, 3, 100), 3) << comm.GetStatusMessage();
-    EXPECT_EQ(std::string(got, got + 3), "NEW");
+    const auto start = Clock::now();
+    EXPECT_EQ(comm.Purge(sltx::proto::kPurgeBoth), 0);
+    EXPECT_GE(MsSince(start), kServerPurgeMs);
+    EXPECT_EQ(purgesSent(), 1);
+    peer.SendRaw({0x06});
+    EXPECT_EQ(comm.ReadBytes(&byte, 1, 100), 1);
+    EXPECT_EQ(byte, 0x06);
 }
 
 TEST(Rfc2217Peer, AServerThatNeverAnswersPurgesIsWaitedForOnceAndBriefly) {
@@ -315,15 +326,13 @@ TEST(Rfc2217Peer, AServerThatNeverAnswersPurgesIsWaitedForOnceAndBriefly) {
     TelnetPeer peer(behaviour);
     CameraConnection comm;
     ASSERT_EQ(comm.OpenDevice(peer.Name(), 9600), 0);
-    auto start = Clock::now();
-    EXPECT_EQ(comm.Purge(sltx::proto::kPurgeBoth), 0);
-    EXPECT_LE(MsSince(start), sltx::Rfc2217Channel::kPurgeAnswerWaitMs + 200);
     for (int round = 0; round < 3; ++round) {
-        start = Clock::now();
+        peer.SendRaw({'S', 'T', 'A', 'L', 'E'});
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto start = Clock::now();
         EXPECT_EQ(comm.Purge(sltx::proto::kPurgeBoth), 0);
-        EXPECT_LT(MsSince(start), 50);
+        EXPECT_LE(MsSince(start), round == 0 ? sltx::Rfc2217Channel::kPurgeAnswerWaitMs + 200 : 50);
     }
-    // The data path still works after the unanswered purges.
     peer.SendRaw({0x06});
     uint8_t ack = 0;
     EXPECT_EQ(comm.ReadBytes(&ack, 1, 100), 1);

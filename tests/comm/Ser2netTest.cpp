@@ -23,7 +23,7 @@
 #include "camera/RegisterIndex.h"
 #include "platform/ChannelOpener.h"
 #include "support/RecordingHostUi.h"
-#include "support/Ser2netProcess.h"
+#include "sim/Ser2netProcess.h"
 #include "support/SimulatedCamera.h"
 #include "support/TestTimeouts.h"
 
@@ -31,7 +31,7 @@ namespace {
 
 using sltx::test::FastTimeouts;
 using sltx::test::RecordingHostUi;
-using sltx::test::Ser2netProcess;
+using sltx::sim::Ser2netProcess;
 using sltx::test::SimulatedCamera;
 using Clock = std::chrono::steady_clock;
 

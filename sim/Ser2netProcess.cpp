@@ -1,4 +1,4 @@
-#include "support/Ser2netProcess.h"
+#include "sim/Ser2netProcess.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace sltx::test {
+namespace sltx::sim {
 namespace {
 
 namespace fs = std::filesystem;
@@ -84,7 +84,7 @@ uint16_t Ser2netProcess::FreePort() {
     return port;
 }
 
-Ser2netProcess::Ser2netProcess(const std::string& device) : m_device(device) {
+Ser2netProcess::Ser2netProcess(const std::string& device, bool charDelay) : m_device(device) {
     if (ProgramPath().empty()) {
         m_error = "ser2net is not installed (scripts/bootstrap installs it)";
         return;
@@ -96,7 +96,7 @@ Ser2netProcess::Ser2netProcess(const std::string& device) : m_device(device) {
     }
     m_dir = dir;
     for (int attempt = 0; attempt < kStartAttempts && !IsRunning(); ++attempt) {
-        Start(device);
+        Start(device, charDelay);
     }
 }
 
@@ -106,23 +106,25 @@ Ser2netProcess::~Ser2netProcess() {
     if (!m_dir.empty()) fs::remove_all(m_dir, error);
 }
 
-bool Ser2netProcess::Start(const std::string& device) {
+bool Ser2netProcess::Start(const std::string& device, bool charDelay) {
     Kill();
     const uint16_t rfc2217Port = FreePort();
     uint16_t rawPort = FreePort();
     while (rawPort == rfc2217Port) rawPort = FreePort();
     const fs::path config = m_dir / "ser2net.yaml";
     {
+        const char* options = charDelay ? "  options:\n    kickolduser: true\n"
+                                        : "  options:\n    kickolduser: true\n    chardelay: false\n";
         std::ofstream yaml(config);
         yaml << "%YAML 1.1\n---\n"
              << "connection: &camera-rfc2217\n"
              << "  accepter: telnet(rfc2217),tcp,127.0.0.1," << rfc2217Port << "\n"
              << "  connector: serialdev," << device << ",9600n81,local\n"
-             << "  options:\n    kickolduser: true\n"
+             << options
              << "connection: &camera-raw\n"
              << "  accepter: tcp,127.0.0.1," << rawPort << "\n"
              << "  connector: serialdev," << device << ",9600n81,local\n"
-             << "  options:\n    kickolduser: true\n";
+             << options;
     }
     // Everything the child needs is built before fork().
     const std::string program = ProgramPath();
@@ -186,4 +188,4 @@ void Ser2netProcess::Kill() {
     }
 }
 
-} // namespace sltx::test
+} // namespace sltx::sim

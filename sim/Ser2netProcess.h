@@ -1,9 +1,9 @@
 #pragma once
-// The Debian ser2net daemon in the foreground, sharing one serial device on
-// two free ports of 127.0.0.1: one Telnet with the COM Port Control Option,
-// one plain TCP. The constructor returns once both ports listen; the
-// destructor kills and reaps it, and the kernel kills it should the test
-// process die first.
+// For tests and benchmarks: the Debian ser2net daemon in the foreground,
+// sharing one serial device on two free ports of 127.0.0.1: one Telnet with
+// the COM Port Control Option, one plain TCP. The constructor returns once
+// both ports listen; the destructor kills and reaps it, and the kernel kills
+// it should the starting thread end first.
 
 #include <sys/types.h>
 
@@ -12,11 +12,13 @@
 #include <filesystem>
 #include <string>
 
-namespace sltx::test {
+namespace sltx::sim {
 
 class Ser2netProcess {
 public:
-    explicit Ser2netProcess(const std::string& device);
+    // charDelay: ser2net's default of holding camera bytes back for at least
+    // 1 ms to gather more; off, every byte is passed on as it comes.
+    explicit Ser2netProcess(const std::string& device, bool charDelay = false);
     ~Ser2netProcess();
     Ser2netProcess(const Ser2netProcess&) = delete;
     Ser2netProcess& operator=(const Ser2netProcess&) = delete;
@@ -42,7 +44,7 @@ public:
     static uint16_t FreePort();
 
 private:
-    bool Start(const std::string& device);
+    bool Start(const std::string& device, bool charDelay);
 
     pid_t m_pid = -1;
     uint16_t m_rfc2217Port = 0;
@@ -52,4 +54,4 @@ private:
     std::string m_error;
 };
 
-} // namespace sltx::test
+} // namespace sltx::sim
