@@ -10,11 +10,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "camera/SlDataFile.h"
@@ -102,10 +104,22 @@ TEST_F(SltxctlRemoteTest, BackupOverRfc2217At115200AndRestoreOverTcp) {
     ASSERT_TRUE(server.IsRunning()) << server.Error();
     const std::string file = (m_dir / "cam.sl").string();
 
+    // ser2net puts the device's own settings back when the client leaves:
+    // the speed is looked at while sltxctl runs.
+    std::atomic<bool> running{true};
+    std::atomic<bool> seen115200{false};
+    std::thread watcher([&] {
+        while (running) {
+            if (LineSpeedOf(camera.SlavePath()) == B115200) seen115200 = true;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
     const RunResult read = Run({"--device", server.Rfc2217Name(), "--baud", "115200", "read-all", "-o", file});
+    running = false;
+    watcher.join();
     ASSERT_EQ(read.exitCode, 0) << read.err;
     EXPECT_EQ(fs::file_size(file), sltx::SlDataFile::kFileSize);
-    EXPECT_EQ(LineSpeedOf(camera.SlavePath()), B115200);
+    EXPECT_TRUE(seen115200);
 
     ASSERT_TRUE(server.WaitUntilDeviceReleased(kReleaseWait));
     camera.ClearPayloads();
