@@ -12,7 +12,9 @@
 #include "comm/CameraLinkPort.h"
 #include "platform/Deadline.h"
 #include "platform/HostUi.h"
-#include "platform/SerialDevice.h"
+#include "platform/ByteChannel.h"
+#include "platform/ChannelAddress.h"
+#include "platform/ChannelOpener.h"
 #include "res/StringTable.h"
 
 namespace {
@@ -136,14 +138,17 @@ int32_t CameraConnection::OpenDevice(const std::string& path, int32_t baud) {
 }
 
 int32_t CameraConnection::OpenLine(const std::string& path, const sltx::LineSettings& settings) {
-    std::unique_ptr<sltx::SerialDevice> device = sltx::SerialDevice::Open(path);
+    std::unique_ptr<sltx::ByteChannel> device = sltx::OpenByteChannel(path);
     if (!device) {
         return SetStatus(sltx::status::kCannotOpenPort);
     }
     m_serialDevice = std::move(device);
     if (!m_serialDevice->Configure(settings)) {
-        // A port whose line settings did not take must not look open.
-        const int32_t code = StatusFromCommErrors(TakeLineErrorFlags(false));
+        // A port whose line settings did not take must not look open. A
+        // server that closed the connection instead (its port is held by
+        // another client) did not open the port.
+        const int32_t code = m_serialDevice->HasHungUp() ? sltx::status::kCannotOpenPort
+                                                         : StatusFromCommErrors(TakeLineErrorFlags(false));
         m_serialDevice.reset();
         return SetStatus(code);
     }
@@ -286,10 +291,12 @@ int32_t CameraConnection::ReadBytes(uint8_t* buffer, int32_t count, uint32_t msP
     m_serialDevice->DiscardInput();
     const int32_t failed =
         SetStatus(StatusFromCommErrors(TakeLineErrorFlags(result.end != sltx::IoResult::End::TimedOut)));
-    // A silent line whose device node has gone is an unplugged adapter too.
+    // A silent local line whose device node has gone is an unplugged adapter
+    // too. A network name has no node: a silent camera behind a server is
+    // only silent, and its connection stays.
     std::error_code ec;
-    if (result.end == sltx::IoResult::End::HungUp ||
-        (result.end == sltx::IoResult::End::TimedOut && !std::filesystem::exists(m_lineName, ec) && !ec)) {
+    const bool nodeGone = !sltx::HasNetworkScheme(m_lineName) && !std::filesystem::exists(m_lineName, ec) && !ec;
+    if (result.end == sltx::IoResult::End::HungUp || (result.end == sltx::IoResult::End::TimedOut && nodeGone)) {
         MarkLineLost();
     }
     return failed;

@@ -12,7 +12,7 @@
 
 #include "comm/CommStatus.h"
 #include "comm/ProtocolTimeouts.h"
-#include "platform/SerialDevice.h"
+#include "platform/ByteChannel.h"
 
 // Control bytes of the protocol.
 namespace sltx::ctl {
@@ -81,7 +81,8 @@ public:
     // --- transport -------------------------------------------------------
     int32_t OpenPort(int32_t port, int32_t baud, int32_t byteSize, int32_t stopBits, int32_t parity);
     int32_t OpenPort(int32_t port, int32_t baud);
-    // Opens a serial device by path (command-line tool, tests); 8N1.
+    // Opens a serial device by path, or a shared port by rfc2217://HOST:PORT
+    // or tcp://HOST:PORT (command-line tool, tests); 8N1.
     int32_t OpenDevice(const std::string& path, int32_t baud);
     int32_t OpenCameraLink(const std::string& library);
     int32_t Close();
@@ -90,7 +91,7 @@ public:
     int32_t Purge(uint32_t flags);
     static int32_t StatusFromCommErrors(uint32_t flags);
 
-    bool IsPortOpen() const;          // a COM device is open (m_serialDevice valid)
+    bool IsPortOpen() const;          // a COM channel is open (m_serialDevice valid)
     static bool IsCameraLinkOpen();   // g_serialRef is set
     // The device went away (hang-up, EIO, node gone) and has been closed; the
     // next exchange first opens the same device name with the same line
@@ -129,7 +130,8 @@ public:
     int32_t m_port = 0;
 
 protected:
-    // Opens and configures a COM device; closes it again when the settings do not take.
+    // Opens and configures a COM channel (a device path or a network name);
+    // closes it again when the settings do not take.
     int32_t OpenLine(const std::string& path, const sltx::LineSettings& settings);
     // Closes a device that went away at once (a held descriptor would keep
     // its node busy, and a replugged adapter would come back under another
@@ -165,7 +167,8 @@ protected:
     // Stores no status code.
     void DropRepeatedReply();
 
-    std::unique_ptr<sltx::SerialDevice> m_serialDevice;
+    // The COM channel: a local serial device or a serial port server.
+    std::unique_ptr<sltx::ByteChannel> m_serialDevice;
     sltx::ProtocolTimeouts m_protocolTimeouts;
     TraceSink m_trace;
     std::string m_lineName;             // device name of the last successful open

@@ -1,0 +1,144 @@
+// Remote camera benchmark: ReadAll (71 exchanges) against sltx-camsim
+// straight on its pseudo-terminal, and through ser2net on 127.0.0.1 over
+// rfc2217:// and tcp://, best and median of N runs on one open channel, per
+// exchange; the difference is what the network path adds to each exchange.
+// Also the time to open each channel (connect, option negotiation, line
+// settings, the quiet wait for what the server's device held).
+//
+// Prints one table line per figure: "key | measured | target | verdict".
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/BenchClock.h"
+#include "camera/Camera.h"
+#include "sim/CamsimProcess.h"
+#include "sim/Ser2netProcess.h"
+
+namespace {
+
+using sltx::bench::Seconds;
+using sltx::sim::CamsimProcess;
+using sltx::sim::Ser2netProcess;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBaud = 115200;
+constexpr int kReadAllExchanges = 71;
+constexpr int kDefaultRuns = 9;
+constexpr double kAddedTargetUs = 500.0;
+constexpr auto kReleaseWait = std::chrono::seconds(5);
+
+struct Figures {
+    bool ok = false;
+    double openMs = 0;
+    double bestUs = 0;     // per exchange
+    double medianUs = 0;   // per exchange
+};
+
+Figures Measure(const std::string& device, int runs) {
+    Figures f;
+    Camera camera;
+    const auto openStart = Clock::now();
+    if (camera.OpenDevice(device, kBaud) != 0) {
+        std::fprintf(stderr, "%s: %s\n", device.c_str(), camera.GetStatusMessage().c_str());
+        return f;
+    }
+    f.openMs = Seconds(Clock::now() - openStart) * 1e3;
+    if (camera.ReadAll() != 1) {   // warm-up
+        std::fprintf(stderr, "%s: %s\n", device.c_str(), camera.GetStatusMessage().c_str());
+        return f;
+    }
+    std::vector<double> perExchangeUs;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        if (camera.ReadAll() != 1) {
+            std::fprintf(stderr, "%s: %s\n", device.c_str(), camera.GetStatusMessage().c_str());
+            return f;
+        }
+        perExchangeUs.push_back(Seconds(Clock::now() - start) * 1e6 / kReadAllExchanges);
+    }
+    std::sort(perExchangeUs.begin(), perExchangeUs.end());
+    f.ok = true;
+    f.bestUs = perExchangeUs.front();
+    f.medianUs = perExchangeUs[perExchangeUs.size() / 2];
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = kDefaultRuns;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "usage: %s [--runs N]\n", argv[0]);
+            return 2;
+        }
+    }
+    CamsimProcess camsim(SLTX_CAMSIM_PATH, {});
+    if (camsim.Path().empty()) {
+        std::fprintf(stderr, "sltx-camsim did not start\n");
+        return 1;
+    }
+    // ser2net as installed (it holds camera bytes back for at least 1 ms to
+    // gather more) and with "chardelay: false", as the README sets it up.
+    Ser2netProcess plain(camsim.Path(), false);
+    Ser2netProcess delaying(camsim.Path(), true);
+    for (const Ser2netProcess* server : {&plain, &delaying}) {
+        if (!server->IsRunning()) {
+            std::printf("(f) ReadAll over ser2net: MISSING (%s)\n", server->Error().c_str());
+            return 1;
+        }
+    }
+    struct Row {
+        const char* label;
+        std::string device;
+        const Ser2netProcess* server;
+        Figures figures;
+    };
+    std::vector<Row> rows = {
+        {"straight on the pseudo-terminal", camsim.Path(), nullptr, {}},
+        {"ser2net rfc2217:// on 127.0.0.1, chardelay false", plain.Rfc2217Name(), &plain, {}},
+        {"ser2net tcp:// on 127.0.0.1, chardelay false", plain.RawName(), &plain, {}},
+        {"ser2net rfc2217:// on 127.0.0.1, ser2net's default chardelay", delaying.Rfc2217Name(), &delaying, {}},
+    };
+    int status = 0;
+    for (Row& row : rows) {
+        // One client at a time: the other server must have let go of the device.
+        plain.WaitUntilDeviceReleased(kReleaseWait);
+        delaying.WaitUntilDeviceReleased(kReleaseWait);
+        row.figures = Measure(row.device, runs);
+        if (!row.figures.ok) status = 1;
+    }
+    const Figures& straight = rows[0].figures;
+    std::printf("| figure | measured | target | verdict |\n|---|---|---|---|\n");
+    for (const Row& row : rows) {
+        if (!row.figures.ok) {
+            std::printf("| (f) ReadAll, %s | FAILED | - | - |\n", row.label);
+            continue;
+        }
+        std::printf("| (f) ReadAll, %s (best / median of %d) | %.1f / %.1f us per exchange (71 exchanges) | - | - |\n",
+                    row.label, runs, row.figures.bestUs, row.figures.medianUs);
+    }
+    for (size_t i = 1; i < rows.size() && straight.ok; ++i) {
+        const Figures& f = rows[i].figures;
+        if (!f.ok) continue;
+        const double addedBest = f.bestUs - straight.bestUs;
+        const double addedMedian = f.medianUs - straight.medianUs;
+        const bool met = addedBest <= kAddedTargetUs && addedMedian <= kAddedTargetUs;
+        std::printf("|     added per exchange, %s | %.1f us (best), %.1f us (median) | <= %.0f us | %s |\n",
+                    rows[i].label, addedBest, addedMedian, kAddedTargetUs, met ? "met" : "MISSED");
+    }
+    for (const Row& row : rows) {
+        if (row.figures.ok) {
+            std::printf("| (f) open at %d baud, %s | %.1f ms | - | - |\n", kBaud, row.label, row.figures.openMs);
+        }
+    }
+    return status;
+}

@@ -1,0 +1,150 @@
+// sltxctl on a camera shared by ser2net: a backup over rfc2217:// at 115200
+// baud with the far line set to that speed, the restore over tcp://, a COM
+// port mapped to a remote port, and no server at all.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "camera/SlDataFile.h"
+#include "sim/Ser2netProcess.h"
+#include "support/SimulatedCamera.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using sltx::sim::Ser2netProcess;
+using sltx::test::SimulatedCamera;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kReleaseWait = std::chrono::seconds(5);
+constexpr int kWriteAllMessages = 36;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+    long long ms = 0;
+};
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+speed_t LineSpeedOf(const std::string& device) {
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    termios t{};
+    const bool ok = fd >= 0 && tcgetattr(fd, &t) == 0;
+    if (fd >= 0) ::close(fd);
+    return ok ? cfgetospeed(&t) : 0;
+}
+
+class SltxctlRemoteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/sltxctl-remote-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    RunResult Run(std::vector<std::string> args, std::vector<std::string> env = {}) {
+        args.insert(args.begin(), SLTXCTL_PATH);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const fs::path outPath = m_dir / "stdout";
+        const fs::path errPath = m_dir / "stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        RunResult r;
+        const auto start = Clock::now();
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        r.ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        posix_spawn_file_actions_destroy(&actions);
+        r.out = Slurp(outPath);
+        r.err = Slurp(errPath);
+        return r;
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(SltxctlRemoteTest, BackupOverRfc2217At115200AndRestoreOverTcp) {
+    SimulatedCamera camera;
+    ASSERT_TRUE(camera.IsRunning()) << camera.Error();
+    Ser2netProcess server(camera.SlavePath());
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    const std::string file = (m_dir / "cam.sl").string();
+
+    // ser2net puts the device's own settings back when the client leaves:
+    // the speed is looked at while sltxctl runs.
+    std::atomic<bool> running{true};
+    std::atomic<bool> seen115200{false};
+    std::thread watcher([&] {
+        while (running) {
+            if (LineSpeedOf(camera.SlavePath()) == B115200) seen115200 = true;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    const RunResult read = Run({"--device", server.Rfc2217Name(), "--baud", "115200", "read-all", "-o", file});
+    running = false;
+    watcher.join();
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(fs::file_size(file), sltx::SlDataFile::kFileSize);
+    EXPECT_TRUE(seen115200);
+
+    ASSERT_TRUE(server.WaitUntilDeviceReleased(kReleaseWait));
+    camera.ClearPayloads();
+    const RunResult write = Run({"--device", server.RawName(), "write-all", file});
+    ASSERT_EQ(write.exitCode, 0) << write.err;
+    EXPECT_EQ(camera.Payloads().size(), static_cast<size_t>(kWriteAllMessages));
+}
+
+TEST_F(SltxctlRemoteTest, AComPortMappedToARemotePortIsUsedByNumber) {
+    SimulatedCamera camera;
+    ASSERT_TRUE(camera.IsRunning()) << camera.Error();
+    Ser2netProcess server(camera.SlavePath());
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    const RunResult get = Run({"--port", "3", "get", "5"}, {"SLTX_COM3=" + server.Rfc2217Name()});
+    EXPECT_EQ(get.exitCode, 0) << get.err;
+    EXPECT_EQ(get.out, "0\n");
+}
+
+TEST_F(SltxctlRemoteTest, NoServerEndsWithExitCodeFourWithinFiveSeconds) {
+    const std::string nobody = "rfc2217://127.0.0.1:" + std::to_string(Ser2netProcess::FreePort());
+    const RunResult r = Run({"--device", nobody, "--baud", "115200", "read-all", "-o", (m_dir / "x.sl").string()});
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_EQ(r.err, "ERROR - Can not open communciation port.\n");
+    EXPECT_LT(r.ms, 5000);
+    EXPECT_FALSE(fs::exists(m_dir / "x.sl"));
+}
+
+} // namespace
