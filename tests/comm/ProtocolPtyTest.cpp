@@ -229,11 +229,10 @@ TEST_F(ProtocolPty, ShortReplyEndsTheMessageAttemptAfterItsByteTimeOut) {
 
 TEST_F(ProtocolPty, StaleBytesFromAnEarlierExchangeArePurged) {
     // A late reply of an earlier exchange is already waiting when the next one starts.
-    peer.Say(kAck + ScriptedPeer::Reply("999999"));
+    peer.SayNow(kAck + ScriptedPeer::Reply("999999"));
     peer.Expect(kEnq, kAck).Expect(ScriptedPeer::Frame("01FF810A000000"), kAck + ScriptedPeer::Reply("123400"));
     peer.Expect(kAck);
     peer.Start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     char reply[8];
     EXPECT_EQ(comm.SendAndReceive("01FF810A000000", reply), 6);
     EXPECT_STREQ(reply, "123400");

@@ -23,7 +23,7 @@ struct Outcome {
 
 class DefectsCommand : public ::testing::Test {
 protected:
-    void SetUp() override { ::setenv(cli::kTimeoutDivisorVariable, "50", 1); }
+    void SetUp() override { ::setenv(cli::kTimeoutDivisorVariable, "10", 1); }
     void TearDown() override { ::unsetenv(cli::kTimeoutDivisorVariable); }
 
     Outcome Run(const sim::SimOptions& options, const Arguments& args) {

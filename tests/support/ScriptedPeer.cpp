@@ -77,6 +77,11 @@ ScriptedPeer& ScriptedPeer::Expect(const std::string& bytes, const std::string& 
 
 ScriptedPeer& ScriptedPeer::Say(const std::string& bytes) { return Expect({}, bytes); }
 
+ScriptedPeer& ScriptedPeer::SayNow(const std::string& bytes) {
+    WriteAll(bytes);
+    return *this;
+}
+
 void ScriptedPeer::Start() { m_thread = std::thread([this] { Run(); }); }
 
 std::string ScriptedPeer::Finish(int quietMs) {

@@ -28,6 +28,9 @@ public:
     ScriptedPeer& Expect(const std::string& bytes, const std::string& answer = {});
     // Writes bytes as soon as the script reaches this step.
     ScriptedPeer& Say(const std::string& bytes);
+    // Writes bytes from the calling thread before the script starts, so that
+    // they are waiting on the line when the test's first exchange begins.
+    ScriptedPeer& SayNow(const std::string& bytes);
 
     // Starts playing the script; every byte received is recorded, also after
     // the script has run out.
