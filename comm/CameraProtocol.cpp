@@ -3,8 +3,10 @@
 // 14-character register commands.
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "comm/CameraConnection.h"
 #include "platform/BusyScope.h"
@@ -24,6 +26,9 @@ constexpr int kHexDigitsPerByte = 2;
 constexpr int32_t kByteMask = 0xFF;
 constexpr int32_t kByteRadix = 256;
 constexpr int kHexLetterOffset = 55;   // 'A' - 10
+// Time a late ACK and the ACK right behind it may lie apart: three byte times
+// at 9600 baud, the slowest line the camera runs.
+constexpr int kLateAckSettleMs = 4;
 
 // Writes a byte as two upper-case hexadecimal digits.
 void PutHexByte(char* out, uint32_t byte) {
@@ -144,14 +149,19 @@ int32_t CameraConnection::SendFrame(const char* payload) {
     const int32_t frameLength = checked + kChecksumDigits;
 
     bool enquiryAnswered = false;
+    int enquiries = 0;
     for (int attempt = 0; attempt < m_protocolTimeouts.enqAttempts && !enquiryAnswered; ++attempt) {
         const uint8_t enq = sltx::ctl::kEnq;
+        ++enquiries;
         // A short write has failed the attempt; no ACK is awaited for it.
         enquiryAnswered = WriteBytes(&enq, 1, m_protocolTimeouts.writeMsPerByte) == 1 &&
                           WaitAck(m_protocolTimeouts.ackAfterEnqMs) == 0;
     }
     if (!enquiryAnswered) {
         return SetStatus(kKeepInner);
+    }
+    if (enquiries > 1) {
+        DropLateAcks();
     }
     for (int attempt = 0; attempt < m_protocolTimeouts.frameAttempts; ++attempt) {
         if (WriteBytes(frame, frameLength, m_protocolTimeouts.writeMsPerByte) == frameLength &&
@@ -160,6 +170,16 @@ int32_t CameraConnection::SendFrame(const char* payload) {
         }
     }
     return SetStatus(kKeepInner);
+}
+
+void CameraConnection::DropLateAcks() {
+    // An earlier ENQ that timed out may only have been answered late: then the
+    // ACK just read was that late one and the ACK for the last ENQ follows it
+    // at once. Left in the line, it would pass for the frame's ACK, and a
+    // frame the camera refused or never received would count as written.
+    // Let it arrive (a few byte times) and drop it with anything else waiting.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kLateAckSettleMs));
+    Purge(sltx::proto::kPurgeRxClear);
 }
 
 bool CameraConnection::WaitForReplyStart() {

@@ -111,6 +111,31 @@ TEST_F(ProtocolPty, RefusedFrameIsRepeatedWithoutANewEnquiry) {
     EXPECT_EQ(peer.Failure(), "");
 }
 
+// The first ENQ is answered only after its time-out: its late ACK and the ACK
+// for the second ENQ arrive together. The second ACK must not pass for the
+// frame's ACK: the camera refuses the frame, so the write fails.
+TEST_F(ProtocolPty, LateAckOfAnEarlierEnquiryIsNotTakenForTheFramesAck) {
+    const std::string frame = ScriptedPeer::Frame("01FF01080A0000");
+    peer.Expect(kEnq).Expect(kEnq, kAck + kAck);
+    for (int i = 0; i < 4; ++i) {
+        peer.Expect(frame, kNak);
+    }
+    peer.Start();
+    EXPECT_EQ(comm.SendFrame("01FF01080A0000"), -20);
+    EXPECT_EQ(peer.Finish(), Times(kEnq, 2) + Times(frame, 4));
+    EXPECT_EQ(peer.Failure(), "");
+
+    // Accepted on the next frame attempt: the write succeeds after the stale ACK is gone.
+    ScriptedPeer second;
+    CameraConnection again;
+    again.SetTimeouts(sltx::test::FastTimeouts());
+    ASSERT_EQ(again.OpenDevice(second.SlavePath(), 115200), 0);
+    second.Expect(kEnq).Expect(kEnq, kAck + kAck).Expect(frame, kNak).Expect(frame, kAck);
+    second.Start();
+    EXPECT_EQ(again.SendFrame("01FF01080A0000"), 0);
+    EXPECT_EQ(second.Finish(), Times(kEnq, 2) + Times(frame, 2));
+}
+
 TEST_F(ProtocolPty, FrameAcceptedOnTheThirdTrySucceeds) {
     const std::string frame = ScriptedPeer::Frame("00FF0100FF0000");
     peer.Expect(kEnq, kAck).Expect(frame, kNak).Expect(frame, "?").Expect(frame, kAck);
