@@ -47,16 +47,6 @@ int CountRows(bool (*pick)(int)) {
 
 } // namespace
 
-ProtocolTimeouts SoakTimeouts() {
-    ProtocolTimeouts t;
-    t.writeMsPerByte = 20;
-    t.ackAfterEnqMs = 60;
-    t.ackAfterFrameMs = 60;
-    t.replyStxMs = 80;
-    t.replyMsPerByte = 20;
-    return t;
-}
-
 CoreSoak::CoreSoak(CoreSoakOptions options)
     : m_options(options), m_timeouts(SoakTimeouts()), m_random(options.seed ^ kOpStream) {
     if (m_options.warmUp < 0) {

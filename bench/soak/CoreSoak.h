@@ -16,7 +16,7 @@
 
 #include "bench/soak/CameraTruth.h"
 #include "bench/soak/SoakFigures.h"
-#include "comm/ProtocolTimeouts.h"
+#include "bench/soak/SoakTimeouts.h"
 
 class Camera;
 
@@ -37,9 +37,6 @@ struct CoreSoakOptions {
     bool verbose = false;         // one line per operation on stderr
     bool trace = false;           // the bytes of every operation with a problem, on stderr
 };
-
-// Scaled time-outs for soak runs: a failure path costs tens of milliseconds.
-ProtocolTimeouts SoakTimeouts();
 
 class CoreSoak {
 public:
