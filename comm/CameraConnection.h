@@ -132,8 +132,9 @@ protected:
     // Reads and drops bytes until a reply's STX; false when the reply time-out
     // passed or a read failed (the code is stored).
     bool WaitForReplyStart();
-    // After an ENQ handshake that needed more than one ENQ: drops an ACK that
-    // answered an earlier ENQ late, so that it cannot pass for the frame's ACK.
+    // After an ENQ handshake in which an ENQ went unanswered: drops, for one
+    // ACK wait, an ACK that answers an earlier ENQ late, so that it cannot
+    // pass for the frame's ACK.
     void DropLateAcks();
     // Receives the reply the camera repeats after the last NAK of a message
     // attempt and drops it, so that it cannot meet the next attempt's ENQ.

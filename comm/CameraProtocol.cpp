@@ -3,10 +3,8 @@
 // 14-character register commands.
 
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "comm/CameraConnection.h"
 #include "platform/BusyScope.h"
@@ -26,9 +24,6 @@ constexpr int kHexDigitsPerByte = 2;
 constexpr int32_t kByteMask = 0xFF;
 constexpr int32_t kByteRadix = 256;
 constexpr int kHexLetterOffset = 55;   // 'A' - 10
-// Time a late ACK and the ACK right behind it may lie apart: three byte times
-// at 9600 baud, the slowest line the camera runs.
-constexpr int kLateAckSettleMs = 4;
 
 // Writes a byte as two upper-case hexadecimal digits.
 void PutHexByte(char* out, uint32_t byte) {
@@ -149,18 +144,18 @@ int32_t CameraConnection::SendFrame(const char* payload) {
     const int32_t frameLength = checked + kChecksumDigits;
 
     bool enquiryAnswered = false;
-    int enquiries = 0;
+    bool enquiryUnanswered = false;   // an ENQ drew no answer in time: its ACK may still come
     for (int attempt = 0; attempt < m_protocolTimeouts.enqAttempts && !enquiryAnswered; ++attempt) {
         const uint8_t enq = sltx::ctl::kEnq;
-        ++enquiries;
         // A short write has failed the attempt; no ACK is awaited for it.
         enquiryAnswered = WriteBytes(&enq, 1, m_protocolTimeouts.writeMsPerByte) == 1 &&
                           WaitAck(m_protocolTimeouts.ackAfterEnqMs) == 0;
+        enquiryUnanswered = enquiryUnanswered || (!enquiryAnswered && m_status != kUnexpectedChar);
     }
     if (!enquiryAnswered) {
         return SetStatus(kKeepInner);
     }
-    if (enquiries > 1) {
+    if (enquiryUnanswered) {
         DropLateAcks();
     }
     for (int attempt = 0; attempt < m_protocolTimeouts.frameAttempts; ++attempt) {
@@ -173,13 +168,21 @@ int32_t CameraConnection::SendFrame(const char* payload) {
 }
 
 void CameraConnection::DropLateAcks() {
-    // An earlier ENQ that timed out may only have been answered late: then the
-    // ACK just read was that late one and the ACK for the last ENQ follows it
-    // at once. Left in the line, it would pass for the frame's ACK, and a
-    // frame the camera refused or never received would count as written.
-    // Let it arrive (a few byte times) and drop it with anything else waiting.
-    std::this_thread::sleep_for(std::chrono::milliseconds(kLateAckSettleMs));
-    Purge(sltx::proto::kPurgeRxClear);
+    // An ENQ that drew no answer in time may still be answered late. Then the
+    // ACK just read may be that late one, and the ACK for the last ENQ is still
+    // on its way: left in the line it would pass for the frame's ACK, and a
+    // frame the camera refused or never received would count as written. The
+    // camera answers an ENQ within one ACK wait, so whatever arrives during
+    // one more ACK wait is dropped. Not a failing step: the stored code is kept.
+    const int32_t stored = m_status;
+    const sltx::Deadline deadline(m_protocolTimeouts.ackAfterEnqMs);
+    for (int remaining = deadline.RemainingMs(); remaining > 0; remaining = deadline.RemainingMs()) {
+        uint8_t byte = 0;
+        if (ReadBytes(&byte, 1, static_cast<uint32_t>(remaining)) != 1) {
+            break;   // the line stayed quiet
+        }
+    }
+    m_status = stored;
 }
 
 bool CameraConnection::WaitForReplyStart() {

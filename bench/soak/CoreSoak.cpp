@@ -258,7 +258,15 @@ CoreSoak::Outcome CoreSoak::WriteAll() {
     TakeTruthAfter();
     out.success = r >= 0;
     if (!out.success) CheckFailureCode(out);
-    if (Stored() != m_storedBefore) out.ruleBreak = "write-all changed the stored values";
+    // Write-all stores nothing new, except "Factory Set", which goes out (and is kept) as 0.
+    const RegisterSnapshot stored = Stored();
+    for (int i = 0; i < reg::kCount; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        const bool factorySetSent = i == reg::kFactorySet && (out.success || i < lastRow);
+        if (stored[k] != (factorySetSent ? 0 : m_storedBefore[k])) {
+            out.ruleBreak = "write-all changed the stored value of row " + std::to_string(i);
+        }
+    }
     for (int i = 0; i < reg::kCount; ++i) {
         if (!IsWriteAllRow(i)) continue;
         const size_t k = static_cast<size_t>(i);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "comm/CameraConnection.h"
@@ -111,29 +112,45 @@ TEST_F(ProtocolPty, RefusedFrameIsRepeatedWithoutANewEnquiry) {
     EXPECT_EQ(peer.Failure(), "");
 }
 
-// The first ENQ is answered only after its time-out: its late ACK and the ACK
-// for the second ENQ arrive together. The second ACK must not pass for the
-// frame's ACK: the camera refuses the frame, so the write fails.
-TEST_F(ProtocolPty, LateAckOfAnEarlierEnquiryIsNotTakenForTheFramesAck) {
+// The first ENQ is answered only after its time-out, so the ACK read for the
+// second ENQ is the late one and the second ENQ's own ACK follows: at once, or
+// a little later. Neither may pass for the frame's ACK: the camera refuses the
+// frame, so the write fails; when it takes the frame on a later try, it succeeds.
+TEST_F(ProtocolPty, LateAckOfAnUnansweredEnquiryIsNotTakenForTheFramesAck) {
     const std::string frame = ScriptedPeer::Frame("01FF01080A0000");
-    peer.Expect(kEnq).Expect(kEnq, kAck + kAck);
-    for (int i = 0; i < 4; ++i) {
-        peer.Expect(frame, kNak);
+    constexpr int kSecondAckDelayMs = 60;   // half the scaled ACK wait
+    struct Case {
+        int secondAckDelayMs;
+        int refusals;
+        int32_t result;
+    };
+    for (const Case& c : {Case{0, 4, -20}, Case{kSecondAckDelayMs, 4, -20}, Case{kSecondAckDelayMs, 1, 0}}) {
+        SCOPED_TRACE(c.secondAckDelayMs);
+        ScriptedPeer camera;
+        CameraConnection pc;
+        pc.SetTimeouts(sltx::test::FastTimeouts());
+        ASSERT_EQ(pc.OpenDevice(camera.SlavePath(), 115200), 0);
+        camera.Expect(kEnq).Expect(kEnq, kAck).SayAfter(c.secondAckDelayMs, kAck);
+        for (int i = 0; i < c.refusals; ++i) camera.Expect(frame, kNak);
+        if (c.result == 0) camera.Expect(frame, kAck);
+        camera.Start();
+        EXPECT_EQ(pc.SendFrame("01FF01080A0000"), c.result);
+        EXPECT_EQ(camera.Finish(), Times(kEnq, 2) + Times(frame, c.result == 0 ? c.refusals + 1 : 4));
+        EXPECT_EQ(camera.Failure(), "");
     }
-    peer.Start();
-    EXPECT_EQ(comm.SendFrame("01FF01080A0000"), -20);
-    EXPECT_EQ(peer.Finish(), Times(kEnq, 2) + Times(frame, 4));
-    EXPECT_EQ(peer.Failure(), "");
+}
 
-    // Accepted on the next frame attempt: the write succeeds after the stale ACK is gone.
-    ScriptedPeer second;
-    CameraConnection again;
-    again.SetTimeouts(sltx::test::FastTimeouts());
-    ASSERT_EQ(again.OpenDevice(second.SlavePath(), 115200), 0);
-    second.Expect(kEnq).Expect(kEnq, kAck + kAck).Expect(frame, kNak).Expect(frame, kAck);
-    second.Start();
-    EXPECT_EQ(again.SendFrame("01FF01080A0000"), 0);
-    EXPECT_EQ(second.Finish(), Times(kEnq, 2) + Times(frame, 2));
+// An ENQ refused with NAK was answered: no late ACK can follow, and the frame
+// goes out at once.
+TEST_F(ProtocolPty, RefusedEnquiryIsFollowedByTheFrameAtOnce) {
+    const std::string frame = ScriptedPeer::Frame("01FF01080A0000");
+    peer.Expect(kEnq, kNak).Expect(kEnq, kAck).Expect(frame, kAck);
+    peer.Start();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(comm.SendFrame("01FF01080A0000"), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(sltx::test::FastTimeouts().ackAfterEnqMs));
+    EXPECT_EQ(peer.Finish(), Times(kEnq, 2) + frame);
 }
 
 TEST_F(ProtocolPty, FrameAcceptedOnTheThirdTrySucceeds) {

@@ -77,6 +77,11 @@ ScriptedPeer& ScriptedPeer::Expect(const std::string& bytes, const std::string& 
 
 ScriptedPeer& ScriptedPeer::Say(const std::string& bytes) { return Expect({}, bytes); }
 
+ScriptedPeer& ScriptedPeer::SayAfter(int delayMs, const std::string& bytes) {
+    m_steps.push_back({{}, bytes, delayMs});
+    return *this;
+}
+
 void ScriptedPeer::Start() { m_thread = std::thread([this] { Run(); }); }
 
 std::string ScriptedPeer::Finish(int quietMs) {
@@ -208,6 +213,9 @@ void ScriptedPeer::Run() {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_failure = "expected " + Printable(step.expect) + ", got " + Printable(got);
             break;
+        }
+        if (step.delayMs > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(step.delayMs));
         }
         WriteAll(step.answer);
     }

@@ -28,6 +28,9 @@ public:
     ScriptedPeer& Expect(const std::string& bytes, const std::string& answer = {});
     // Writes bytes as soon as the script reaches this step.
     ScriptedPeer& Say(const std::string& bytes);
+    // Writes bytes delayMs after the script reaches this step (a camera that
+    // answers late); bytes the program sends meanwhile wait for the next step.
+    ScriptedPeer& SayAfter(int delayMs, const std::string& bytes);
 
     // Starts playing the script; every byte received is recorded, also after
     // the script has run out.
@@ -54,6 +57,7 @@ private:
     struct Step {
         std::string expect;
         std::string answer;
+        int delayMs = 0;   // before the answer
     };
 
     void Run();
