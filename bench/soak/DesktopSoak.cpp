@@ -48,6 +48,9 @@ DesktopSoak::DesktopSoak(DesktopSoakOptions options)
     : m_options(options), m_timeouts(SoakTimeouts()), m_random(options.seed ^ kActionStream) {
     m_figures.seed = options.seed;
     m_figures.rate = options.rate;
+    if (m_options.actions > 0 && m_options.warmUp >= m_options.actions) {
+        m_options.warmUp = std::max(1, m_options.actions / 2);
+    }
 }
 
 DesktopSoak::~DesktopSoak() {

@@ -21,9 +21,24 @@ int SoakFigures::Failures() const {
     return total;
 }
 
+bool SoakFigures::MemoryJudged() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
 bool SoakFigures::Clean(uint64_t memoryLimitBytes) const {
-    const bool descriptorsFlat = descriptorsMax <= descriptorsAfterWarmUp && descriptorsEnd <= descriptorsAfterWarmUp;
-    const bool memoryFlat = residentEnd < residentAfterWarmUp + memoryLimitBytes;
+    const bool descriptorsFlat = descriptorsAfterWarmUp >= 0 && descriptorsMax <= descriptorsAfterWarmUp &&
+                                 descriptorsEnd <= descriptorsAfterWarmUp;
+    const bool memoryFlat = !MemoryJudged() || residentEnd < residentAfterWarmUp + memoryLimitBytes;
     return wrongValues == 0 && hangs == 0 && ruleBreaks == 0 && descriptorsFlat && memoryFlat;
 }
 
@@ -67,7 +82,7 @@ std::string SoakFigures::Format(const std::string& title) const {
     std::snprintf(text, sizeof text, "%.0f KiB after warm-up, %.0f KiB at the end (%+.0f KiB)",
                   static_cast<double>(residentAfterWarmUp) / kBytesPerKiB, static_cast<double>(residentEnd) / kBytesPerKiB,
                   (static_cast<double>(residentEnd) - static_cast<double>(residentAfterWarmUp)) / kBytesPerKiB);
-    out += Line("resident memory", text);
+    out += Line(MemoryJudged() ? "resident memory" : "resident memory (not judged: ASan)", text);
     for (const std::string& problem : problems) {
         out += "  ! " + problem + "\n";
     }

@@ -36,8 +36,11 @@ struct SoakFigures {
     std::vector<std::string> problems;   // first few, with the operation number
 
     int Failures() const;
-    // Memory and descriptor checks as well as the invariants.
+    // Memory and descriptor checks as well as the invariants. Under
+    // AddressSanitizer freed memory is held in quarantine, so resident memory
+    // grows by design there: the memory figure is printed but not judged.
     bool Clean(uint64_t memoryLimitBytes) const;
+    static bool MemoryJudged();
     // Plain-text table of every figure.
     std::string Format(const std::string& title) const;
 };
