@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QSettings>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -12,6 +13,7 @@
 #include "bench/soak/ProtocolBounds.h"
 #include "bench/soak/SoakTimeouts.h"
 #include "camera/Camera.h"
+#include "camera/RegisterTable.h"
 #include "panel/ControlPanel.h"
 #include "support/SimulatedCamera.h"
 
@@ -25,6 +27,16 @@ constexpr double kSchedulingSlackMs = 500;
 constexpr double kBoxAnswerMs = 200;    // the driver answers a box within a few of its 10 ms polls
 constexpr int kHighestComPort = 10;
 constexpr int kRedraws = 20;            // tries to find a live control
+constexpr int32_t kFactorySetRunning = 1;
+
+// The frame payload that starts a factory reset: "Factory Set" written with 1.
+std::string StartFactoryResetPayload() {
+    const RegisterEntry& e = g_registerTable[static_cast<size_t>(reg::kFactorySet)];
+    char payload[proto::kCommandBufferSize];
+    CameraConnection::BuildCommand(payload, proto::kModeEeprom, proto::kFixedByte, e.writeArea, e.address, e.minimum,
+                                   e.maximum, ToCamera(reg::kFactorySet, kFactorySetRunning));
+    return payload;
+}
 constexpr std::array<QAbstractSlider::SliderAction, 4> kSliderSteps = {
     QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderSingleStepSub, QAbstractSlider::SliderPageStepAdd,
     QAbstractSlider::SliderPageStepSub};
@@ -161,12 +173,18 @@ void DesktopSoak::Check(int number, const std::string& kind, double elapsedMs, i
     }
     if (errorBoxes == 0) ++m_figures.successes;
 
-    // A value stored during the action is one the camera holds.
+    // A value stored during the action is one the camera holds. "Factory Set"
+    // reads 1 from the write that starts a reset until the reset ends; a poll
+    // that failed leaves the 1 stored while the camera goes on to 0.
+    const std::vector<std::string> payloads = m_camera->Payloads();
+    const bool resetStarted =
+        std::find(payloads.begin(), payloads.end(), StartFactoryResetPayload()) != payloads.end();
     for (int i = 0; i < reg::kCount; ++i) {
         const size_t k = static_cast<size_t>(i);
         const int32_t stored = g_camera.GetValue(i);
         if (stored == storedBefore[k]) continue;
-        const bool isTrue = stored == m_truthAfter[k] || (MovesOnItsOwn(i) && stored == m_truthBefore[k]);
+        const bool isTrue = stored == m_truthAfter[k] || (MovesOnItsOwn(i) && stored == m_truthBefore[k]) ||
+                            (i == reg::kFactorySet && resetStarted && stored == kFactorySetRunning);
         if (!isTrue) {
             ++m_figures.wrongValues;
             Problem(number, kind, "row " + std::to_string(i) + " stored " + std::to_string(stored) + ", camera " +
