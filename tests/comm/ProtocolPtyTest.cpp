@@ -140,6 +140,24 @@ TEST_F(ProtocolPty, LateAckOfAnUnansweredEnquiryIsNotTakenForTheFramesAck) {
     }
 }
 
+// The camera answers the last frame try only after the program gave up: that
+// late ACK must not meet the next exchange's ENQ, or the ENQ's own ACK would
+// pass for the frame's ACK of a frame the camera refuses.
+TEST_F(ProtocolPty, LateAckAfterAFailedExchangeDoesNotReachTheNextOne) {
+    const std::string first = ScriptedPeer::Frame("01FF01080A0000");
+    const std::string second = ScriptedPeer::Frame("01FF01080B0000");
+    const int lateMs = static_cast<int>(sltx::test::FastTimeouts().ackAfterFrameMs) + 50;
+    peer.Expect(kEnq, kAck);
+    for (int i = 0; i < 4; ++i) peer.Expect(first);
+    peer.SayAfter(lateMs, kAck).Expect(kEnq, kAck);
+    for (int i = 0; i < 4; ++i) peer.Expect(second, kNak);
+    peer.Start();
+    EXPECT_EQ(comm.SendFrame("01FF01080A0000"), -5);
+    EXPECT_EQ(comm.SendFrame("01FF01080B0000"), -20);
+    EXPECT_EQ(peer.Finish(), kEnq + Times(first, 4) + kEnq + Times(second, 4));
+    EXPECT_EQ(peer.Failure(), "");
+}
+
 // An ENQ refused with NAK was answered: no late ACK can follow, and the frame
 // goes out at once.
 TEST_F(ProtocolPty, RefusedEnquiryIsFollowedByTheFrameAtOnce) {
