@@ -213,6 +213,7 @@ int32_t CameraConnection::Close() {
         m_serialDevice.reset();
     }
     sltx::CameraLinkPort::Close();
+    m_lateAckPossible = false;   // a late answer of this line cannot reach the next one
     return 0;
 }
 

@@ -162,6 +162,12 @@ protected:
     // Reads and drops bytes until a reply's STX; false when the reply time-out
     // passed or a read failed (the code is stored).
     bool WaitForReplyStart();
+    // After a wait for an ACK ended with no answer (in this exchange's ENQ
+    // handshake, or in an exchange that gave up): drops, for one ACK wait, an
+    // ACK that answers late, so that it cannot pass for a later step's ACK.
+    void DropLateAcks();
+    // Marks a late ACK as possible when a wait ended without any byte.
+    void NoteUnanswered(bool answered);
     // Receives the reply the camera repeats after the last NAK of a message
     // attempt and drops it, so that it cannot meet the next attempt's ENQ.
     // Stores no status code.
@@ -170,6 +176,7 @@ protected:
     // The COM channel: a local serial device or a serial port server.
     std::unique_ptr<sltx::ByteChannel> m_serialDevice;
     sltx::ProtocolTimeouts m_protocolTimeouts;
+    bool m_lateAckPossible = false;   // an ACK wait ended unanswered; the answer may still come
     TraceSink m_trace;
     std::string m_lineName;             // device name of the last successful open
     sltx::LineSettings m_lineSettings;  // and its line settings

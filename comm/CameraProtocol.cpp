@@ -153,17 +153,54 @@ int32_t CameraConnection::SendFrame(const char* payload) {
         // A short write has failed the attempt; no ACK is awaited for it.
         enquiryAnswered = WriteBytes(&enq, 1, m_protocolTimeouts.writeMsPerByte) == 1 &&
                           WaitAck(m_protocolTimeouts.ackAfterEnqMs) == 0;
+        NoteUnanswered(enquiryAnswered);
     }
     if (!enquiryAnswered) {
         return SetStatus(kKeepInner);
     }
+    // An ACK wait of this handshake, or of an exchange that gave up, went
+    // unanswered: its ACK may come now and must not pass for the frame's.
+    if (m_lateAckPossible) {
+        DropLateAcks();
+    }
     for (int attempt = 0; attempt < m_protocolTimeouts.frameAttempts; ++attempt) {
         if (WriteBytes(frame, frameLength, m_protocolTimeouts.writeMsPerByte) == frameLength &&
             WaitAck(m_protocolTimeouts.ackAfterFrameMs) == 0) {
+            // The camera answers a frame once: a late ACK of an earlier try is this one.
+            m_lateAckPossible = false;
             return 0;
         }
+        NoteUnanswered(false);
     }
     return SetStatus(kKeepInner);
+}
+
+void CameraConnection::NoteUnanswered(bool answered) {
+    // A wait that ended without any byte (not with a wrong one) may be answered late.
+    if (!answered && m_status != kUnexpectedChar) {
+        m_lateAckPossible = true;
+    }
+}
+
+void CameraConnection::DropLateAcks() {
+    // An ENQ or frame that drew no answer in time may still be answered late,
+    // in this exchange or after it gave up. Then the ACK just read may be that
+    // late one and the ACK for the last ENQ is still on its way, or a late ACK
+    // is about to meet the next exchange's ENQ: left in the line it would pass
+    // for an ACK one step later, and a frame the camera refused or never
+    // received would count as written. The camera answers within one ACK
+    // wait, so whatever arrives during one more ACK wait is dropped. Not a
+    // failing step: the stored code is kept.
+    m_lateAckPossible = false;
+    const int32_t stored = m_status;
+    const sltx::Deadline deadline(m_protocolTimeouts.ackAfterEnqMs);
+    for (int remaining = deadline.RemainingMs(); remaining > 0; remaining = deadline.RemainingMs()) {
+        uint8_t byte = 0;
+        if (ReadBytes(&byte, 1, static_cast<uint32_t>(remaining)) != 1) {
+            break;   // the line stayed quiet
+        }
+    }
+    m_status = stored;
 }
 
 bool CameraConnection::WaitForReplyStart() {

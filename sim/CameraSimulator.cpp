@@ -1,5 +1,6 @@
 #include "sim/CameraSimulator.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -29,6 +30,16 @@ constexpr int kFirmwareRegisters = 2;
 constexpr std::string_view kNonHexData = "ZZZZZZ";
 constexpr size_t kShortReplyLength = 5;   // STX and four data characters
 constexpr std::array<uint8_t, 4> kNoisePattern = {0x00, 0x7E, 0xFF, 0x55};
+
+// Chaos fault shapes: pauses as fractions of the reader's time-out, an ACK with
+// its top bit flipped by the line, a reply in three pieces.
+constexpr uint32_t kPauseUnderNum = 3;
+constexpr uint32_t kPauseOverNum = 5;
+constexpr uint32_t kPauseDen = 4;
+constexpr uint8_t kSpoiltAck = ctl::kAck | 0x80;
+constexpr int kChaosNoiseBytes = 4;
+constexpr size_t kSplitPieces = 3;
+constexpr uint32_t kSplitGapDen = 4;
 
 // Defect coordinates stay inside a 2048 x 1088 sensor.
 constexpr int kSensorColumns = 2048;
@@ -100,6 +111,7 @@ void CameraSimulator::Reset() {
     m_payloadLog.clear();
     m_stats = {};
     m_framesAnswered = 0;
+    m_chaos.Restart();
 }
 
 void CameraSimulator::LoadStartupContents() {
@@ -189,14 +201,33 @@ std::vector<uint8_t> CameraSimulator::Feed(std::string_view bytes) {
 }
 
 std::vector<uint8_t> CameraSimulator::Feed(const uint8_t* bytes, size_t count) {
-    std::vector<uint8_t> out;
+    return FeedTimed(bytes, count).Flatten();
+}
+
+SimOutput CameraSimulator::FeedTimed(const uint8_t* bytes, size_t count) {
+    SimOutput out;
     for (size_t i = 0; i < count; ++i) {
         ProcessByte(bytes[i], out);
     }
     return out;
 }
 
-void CameraSimulator::ProcessByte(uint8_t byte, std::vector<uint8_t>& out) {
+ChaosFault CameraSimulator::DrawChaos(ChaosEvent event) {
+    m_chaos.Configure(m_options.chaos, m_options.chaosSeed, m_options.chaosRate, m_options.chaosKinds);
+    const ChaosFault fault = m_chaos.Draw(event);
+    if (fault != ChaosFault::None) {
+        ++m_stats.chaosFaults[static_cast<size_t>(fault)];
+    }
+    return fault;
+}
+
+bool CameraSimulator::IsReadCommand(const std::string& payload) {
+    return payload.size() == static_cast<size_t>(proto::kCommandLength) && AllHex(payload) &&
+           (HexByte(payload, 0) == proto::kModeFpga || HexByte(payload, 0) == proto::kModeEeprom) &&
+           HexByte(payload, 2) == proto::kFixedByte && (HexByte(payload, 4) & area::kReadFlag) != 0;
+}
+
+void CameraSimulator::ProcessByte(uint8_t byte, SimOutput& out) {
     if (m_options.silent) {
         return;
     }
@@ -246,14 +277,13 @@ void CameraSimulator::ProcessByte(uint8_t byte, std::vector<uint8_t>& out) {
     }
 }
 
-void CameraSimulator::ProcessIdleByte(uint8_t byte, std::vector<uint8_t>& out) {
+void CameraSimulator::ProcessIdleByte(uint8_t byte, SimOutput& out) {
     if (Stopped()) {
         return;
     }
     if (byte == ctl::kEnq) {
         ++m_stats.enquiries;
-        m_enqAccepted = !m_options.nakEnq;
-        out.push_back(m_enqAccepted ? ctl::kAck : ctl::kNak);
+        AnswerEnquiry(out);
     } else if (byte == ctl::kStx && m_enqAccepted) {
         m_frame.clear();
         m_state = State::Payload;
@@ -262,44 +292,90 @@ void CameraSimulator::ProcessIdleByte(uint8_t byte, std::vector<uint8_t>& out) {
     // acknowledged ENQ announced) is ignored.
 }
 
-void CameraSimulator::FinishFrame(std::vector<uint8_t>& out) {
+void CameraSimulator::AnswerEnquiry(SimOutput& out) {
+    if (m_options.nakEnq) {
+        m_enqAccepted = false;
+        out.Put(ctl::kNak);
+        return;
+    }
+    switch (DrawChaos(ChaosEvent::Enquiry)) {
+    case ChaosFault::Nak:
+        m_enqAccepted = false;
+        out.Put(ctl::kNak);
+        return;
+    case ChaosFault::Silence:
+        return;   // the ENQ was lost on the line
+    case ChaosFault::WrongAck:
+        m_enqAccepted = true;   // the camera sent its ACK; the line spoilt it
+        out.Put(kSpoiltAck);
+        return;
+    case ChaosFault::PauseUnder:
+        out.Pause(m_options.chaosWaitMs * kPauseUnderNum / kPauseDen);
+        break;
+    case ChaosFault::PauseOver:
+        out.Pause(m_options.chaosWaitMs * kPauseOverNum / kPauseDen);
+        break;
+    default:
+        break;
+    }
+    m_enqAccepted = true;
+    out.Put(ctl::kAck);
+}
+
+void CameraSimulator::FinishFrame(SimOutput& out) {
     std::vector<uint8_t> frame = BuildFrame(m_frame);
     const uint8_t sum = Checksum(frame.data(), frame.size() - kChecksumDigits);
     if (!AllHex(m_checksumDigits) || HexByte(m_checksumDigits, 0) != sum) {
         ++m_stats.badChecksums;
-        out.push_back(ctl::kNak);
+        out.Put(ctl::kNak);
         return;
+    }
+    const ChaosFault fault =
+        DrawChaos(IsReadCommand(m_frame) ? ChaosEvent::Query : ChaosEvent::Command);
+    if (fault == ChaosFault::Silence) {
+        return;   // the frame was lost on the line: not received, not answered
     }
     ++m_stats.frames;
     ++m_framesAnswered;
     m_payloadLog.push_back(m_frame);
-    if (m_options.nakFrame) {
-        out.push_back(ctl::kNak);
+    if (m_options.nakFrame || fault == ChaosFault::Nak) {
+        out.Put(ctl::kNak);
         return;
     }
     bool hasReply = false;
     std::string replyData;
     if (!Execute(m_frame, hasReply, replyData)) {
-        out.push_back(ctl::kNak);
+        out.Put(ctl::kNak);
         return;
     }
-    out.push_back(ctl::kAck);
+    if (fault == ChaosFault::PauseUnder) {
+        out.Pause(m_options.chaosWaitMs * kPauseUnderNum / kPauseDen);
+    } else if (fault == ChaosFault::PauseOver) {
+        out.Pause(m_options.chaosWaitMs * kPauseOverNum / kPauseDen);
+    }
+    // A spoilt ACK still means the camera acted on the frame and goes on as
+    // if its ACK had arrived.
+    out.Put(fault == ChaosFault::WrongAck ? kSpoiltAck : ctl::kAck);
     m_enqAccepted = false;   // the next message starts with its own ENQ
     if (hasReply) {
         m_replyData = replyData;
         m_state = State::AwaitReplyAck;
-        SendReply(out);
+        SendReply(out, fault);
     }
 }
 
-void CameraSimulator::SendReply(std::vector<uint8_t>& out) {
+void CameraSimulator::SendReply(SimOutput& out, ChaosFault fault) {
     ++m_stats.replies;
-    for (int i = 0; i < m_options.noise; ++i) {
-        out.push_back(kNoisePattern[static_cast<size_t>(i) % kNoisePattern.size()]);
+    const int noise = m_options.noise + (fault == ChaosFault::NoiseBeforeStx ? kChaosNoiseBytes : 0);
+    for (int i = 0; i < noise; ++i) {
+        out.Put(kNoisePattern[static_cast<size_t>(i) % kNoisePattern.size()]);
     }
     std::vector<uint8_t> frame = BuildFrame(m_options.nonHex ? kNonHexData : std::string_view(m_replyData));
+    const bool corrupt = m_options.corruptReplies > 0 || fault == ChaosFault::BadChecksum;
     if (m_options.corruptReplies > 0) {
         --m_options.corruptReplies;
+    }
+    if (corrupt) {
         // A different, still hexadecimal checksum.
         char digits[4];
         const uint8_t wrong = static_cast<uint8_t>(Checksum(frame.data(), frame.size() - kChecksumDigits) + 1);
@@ -307,10 +383,27 @@ void CameraSimulator::SendReply(std::vector<uint8_t>& out) {
         frame[frame.size() - 2] = static_cast<uint8_t>(digits[0]);
         frame[frame.size() - 1] = static_cast<uint8_t>(digits[1]);
     }
-    if (m_options.shortReplies) {
+    if (m_options.shortReplies || fault == ChaosFault::TruncatedReply) {
         frame.resize(kShortReplyLength);
     }
-    out.insert(out.end(), frame.begin(), frame.end());
+    if (fault == ChaosFault::SplitReply) {
+        // Pieces of the reply with quiet gaps, each well inside the byte time-out.
+        const size_t pieceLength = (frame.size() + kSplitPieces - 1) / kSplitPieces;
+        for (size_t at = 0; at < frame.size(); at += pieceLength) {
+            if (at > 0) {
+                out.Pause(m_options.chaosWaitMs / kSplitGapDen);
+            }
+            const size_t end = std::min(frame.size(), at + pieceLength);
+            out.Put(std::vector<uint8_t>(frame.begin() + static_cast<std::ptrdiff_t>(at),
+                                         frame.begin() + static_cast<std::ptrdiff_t>(end)));
+        }
+        return;
+    }
+    out.Put(frame);
+    if (fault == ChaosFault::ReplyTwice) {
+        ++m_stats.replies;
+        out.Put(frame);
+    }
 }
 
 bool CameraSimulator::Execute(const std::string& payload, bool& hasReply, std::string& replyData) {

@@ -14,7 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/ChaosInjector.h"
 #include "sim/SimOptions.h"
+#include "sim/SimOutput.h"
 
 namespace sltx::sim {
 
@@ -47,6 +49,8 @@ struct SimStats {
     int badChecksums = 0;     // frames NAKed for their checksum
     int replies = 0;          // reply frames sent, repetitions included
     int repetitions = 0;      // replies sent again after a NAK
+    // Chaos faults injected, by kind (index: ChaosFault; slot None unused).
+    std::array<int, kChaosFaultSlots> chaosFaults{};
 };
 
 class CameraSimulator {
@@ -58,8 +62,11 @@ public:
     // Processes received bytes and returns the bytes to send back.
     std::vector<uint8_t> Feed(const uint8_t* bytes, size_t count);
     std::vector<uint8_t> Feed(std::string_view bytes);
+    // The same with the pauses the camera makes between them (chaos faults).
+    SimOutput FeedTimed(const uint8_t* bytes, size_t count);
 
-    // Start-up contents again, protocol idle, statistics and log cleared.
+    // Start-up contents again, protocol idle, statistics and log cleared, the
+    // chaos sequence back at its seed.
     void Reset();
 
     SimOptions& Options() { return m_options; }
@@ -92,15 +99,18 @@ private:
     void LoadStartupContents();
     void LoadRegisterDefaults();
     void LoadInformation();
-    void ProcessByte(uint8_t byte, std::vector<uint8_t>& out);
-    void ProcessIdleByte(uint8_t byte, std::vector<uint8_t>& out);
-    void FinishFrame(std::vector<uint8_t>& out);
+    void ProcessByte(uint8_t byte, SimOutput& out);
+    void ProcessIdleByte(uint8_t byte, SimOutput& out);
+    void AnswerEnquiry(SimOutput& out);
+    void FinishFrame(SimOutput& out);
+    ChaosFault DrawChaos(ChaosEvent event);
+    static bool IsReadCommand(const std::string& payload);
     // Executes a register command; false when the camera refuses it (NAK).
     bool Execute(const std::string& payload, bool& hasReply, std::string& replyData);
     bool ExecuteWrite(uint8_t areaCode, uint8_t address, const uint8_t value[3]);
     std::string ExecuteRead(uint8_t areaCode, uint8_t address);
     uint32_t ReadWithProgress(uint8_t address);
-    void SendReply(std::vector<uint8_t>& out);
+    void SendReply(SimOutput& out, ChaosFault fault = ChaosFault::None);
     static int SlotFor(uint8_t areaCode);
 
     SimOptions m_options;
@@ -117,6 +127,7 @@ private:
     std::vector<std::string> m_payloadLog;
     SimStats m_stats;
     int m_framesAnswered = 0;
+    ChaosInjector m_chaos;
 };
 
 } // namespace sltx::sim

@@ -1,5 +1,8 @@
 #include "sim/SimOptions.h"
 
+#include "sim/ChaosInjector.h"
+
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <limits>
@@ -39,6 +42,51 @@ bool ParseAddress(std::string text, long& out) {
     if (text.empty() || text.size() > kAddressDigits || ec != std::errc() || ptr != last || value < 0) return false;
     out = value;
     return true;
+}
+
+// "SEED" or "SEED:RATE": a whole number, then a share from 0 to 1.
+std::string ParseChaos(const std::string& text, SimOptions& options) {
+    const size_t colon = text.find(':');
+    const std::string seedText = text.substr(0, colon);
+    uint64_t seed = 0;
+    auto [seedEnd, seedError] = std::from_chars(seedText.data(), seedText.data() + seedText.size(), seed);
+    if (seedText.empty() || seedError != std::errc() || seedEnd != seedText.data() + seedText.size()) {
+        return "expects SEED[:RATE], SEED a whole number from 0 to 18446744073709551615";
+    }
+    double rate = kDefaultChaosRate;
+    if (colon != std::string::npos) {
+        const std::string rateText = text.substr(colon + 1);
+        auto [rateEnd, rateError] = std::from_chars(rateText.data(), rateText.data() + rateText.size(), rate);
+        if (rateText.empty() || rateError != std::errc() || rateEnd != rateText.data() + rateText.size() ||
+            !(rate >= 0.0 && rate <= 1.0)) {
+            return "expects SEED[:RATE], RATE a share from 0 to 1 (e.g. 0.05)";
+        }
+    }
+    options.chaos = true;
+    options.chaosSeed = seed;
+    options.chaosRate = rate;
+    return {};
+}
+
+// "KIND,KIND,...": names of chaos fault kinds.
+std::string ParseChaosKinds(const std::string& text, SimOptions& options) {
+    uint32_t kinds = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const ChaosFault fault = ChaosFaultFromName(text.substr(start, comma - start));
+        if (fault == ChaosFault::None) {
+            std::string names;
+            for (size_t k = 1; k < kChaosFaultSlots; ++k) {
+                names += std::string(names.empty() ? "" : ",") + ChaosFaultName(static_cast<ChaosFault>(k));
+            }
+            return "expects fault kinds separated by commas, from " + names;
+        }
+        kinds |= ChaosKindBit(fault);
+        start = comma + 1;
+    }
+    options.chaosKinds = kinds;
+    return {};
 }
 
 bool PrintableAscii(const std::string& text) {
@@ -152,6 +200,17 @@ const std::vector<OptionRow>& OptionTable() {
          [](SimOptions& o, const std::string& v) {
              return CountSetter(v, 0, 4000000, [&](long n) { o.paceBaud = static_cast<uint32_t>(n); });
          }},
+        {"--chaos", "SEED[:RATE]",
+         "on a share RATE (default 0.1) of ENQs and frames, one random fault: NAK, silence, bad checksum, "
+         "noise, truncated, split or doubled reply, spoilt ACK, pause under or over the time-out; "
+         "the same SEED gives the same faults",
+         [](SimOptions& o, const std::string& v) { return ParseChaos(v, o); }},
+        {"--chaos-wait", "MS", "the reader's time-out the chaos pauses are set against (default 1000)",
+         [](SimOptions& o, const std::string& v) {
+             return CountSetter(v, 1, kMaxCount, [&](long n) { o.chaosWaitMs = static_cast<uint32_t>(n); });
+         }},
+        {"--chaos-only", "KIND,...", "draw chaos faults only of these kinds (names as in the soak report)",
+         [](SimOptions& o, const std::string& v) { return ParseChaosKinds(v, o); }},
         {"--trace", nullptr, "sltx-camsim: print every byte received and sent on stderr",
          [](SimOptions& o, const std::string&) -> std::string { o.trace = true; return {}; }},
         {"--exit-on-stdin-close", nullptr, "sltx-camsim: end when standard input reaches its end",

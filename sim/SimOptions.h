@@ -22,6 +22,11 @@ inline constexpr int kMaxDefects = 128;
 // "never" for stopAfter.
 inline constexpr int kNeverStop = -1;
 
+// Chaos defaults: the share of enquiries and frames that draw a fault, and the
+// reader's time-out the chaos pauses are set against (the camera's ACK wait).
+inline constexpr double kDefaultChaosRate = 0.1;
+inline constexpr uint32_t kDefaultChaosWaitMs = 1000;
+
 struct SimOptions {
     // Information area contents.
     std::string vendor = "NORVALE IMAGING";
@@ -49,6 +54,13 @@ struct SimOptions {
     bool shortReplies = false;         // reply frames cut short
     int stopAfter = kNeverStop;        // stop answering after n frames
     uint32_t paceBaud = 0;             // 0: send at once; else pace bytes at this baud rate
+
+    // Random faults (see ChaosInjector): off unless chaos is set.
+    bool chaos = false;
+    uint64_t chaosSeed = 0;
+    double chaosRate = kDefaultChaosRate;
+    uint32_t chaosWaitMs = kDefaultChaosWaitMs;   // pauses: 3/4 and 5/4 of it; reply pieces 1/4 apart
+    uint32_t chaosKinds = 0;                      // bit n: ChaosFault n may be drawn; 0: every kind
 
     // Program and library switches.
     bool trace = false;                // sltx-camsim: print every byte to stderr

@@ -73,15 +73,22 @@ bool SimPtyServer::Open(std::string& error) {
     return true;
 }
 
-bool SimPtyServer::WritePending(std::vector<uint8_t>& pending, size_t count) {
-    const ssize_t written = ::write(m_master, pending.data(), count);
+bool SimPtyServer::WritePending(size_t count) {
+    std::vector<uint8_t> block;
+    for (const PendingByte& byte : m_pending) {
+        if (block.size() == count || (!block.empty() && byte.pauseMs > 0)) {
+            break;
+        }
+        block.push_back(byte.value);
+    }
+    const ssize_t written = ::write(m_master, block.data(), block.size());
     if (written < 0) {
         return errno == EAGAIN || errno == EINTR;
     }
     if (m_trace && written > 0) {
-        m_trace(false, pending.data(), static_cast<size_t>(written));
+        m_trace(false, block.data(), static_cast<size_t>(written));
     }
-    pending.erase(pending.begin(), pending.begin() + written);
+    m_pending.erase(m_pending.begin(), m_pending.begin() + written);
     return true;
 }
 
@@ -89,7 +96,8 @@ SimPtyServer::StopReason SimPtyServer::Serve(int wakeFd, int inputFd) {
     if (m_master < 0) {
         return StopReason::Failed;
     }
-    std::vector<uint8_t> pending;
+    std::deque<PendingByte>& pending = m_pending;
+    pending.clear();
     Clock::time_point nextSend = Clock::now();
     for (;;) {
         const Clock::time_point now = Clock::now();
@@ -134,8 +142,14 @@ SimPtyServer::StopReason SimPtyServer::Serve(int wakeFd, int inputFd) {
                 if (m_trace) {
                     m_trace(true, buffer, static_cast<size_t>(got));
                 }
-                std::vector<uint8_t> answer = m_feed(buffer, static_cast<size_t>(got));
-                pending.insert(pending.end(), answer.begin(), answer.end());
+                const SimOutput answer = m_feed(buffer, static_cast<size_t>(got));
+                for (const SimPiece& piece : answer.Pieces()) {
+                    uint32_t pauseMs = piece.pauseMs;
+                    for (uint8_t byte : piece.bytes) {
+                        pending.push_back({byte, pauseMs});
+                        pauseMs = 0;
+                    }
+                }
             } else if (got < 0 && errno != EAGAIN && errno != EINTR) {
                 return StopReason::Failed;
             }
@@ -146,19 +160,19 @@ SimPtyServer::StopReason SimPtyServer::Serve(int wakeFd, int inputFd) {
         if (pending.empty() || Clock::now() < nextSend) {
             continue;
         }
+        if (pending.front().pauseMs > 0) {
+            // The camera hesitates: the line stays quiet, then the bytes follow.
+            nextSend = Clock::now() + std::chrono::milliseconds(pending.front().pauseMs);
+            pending.front().pauseMs = 0;
+            continue;
+        }
         const uint64_t byteMicros = ByteTimeMicros(m_pace ? m_pace() : 0);
-        if (byteMicros == 0) {
-            if (!WritePending(pending, pending.size())) {
-                return StopReason::Failed;
-            }
-        } else {
-            const size_t before = pending.size();
-            if (!WritePending(pending, 1)) {
-                return StopReason::Failed;
-            }
-            if (pending.size() < before) {
-                nextSend = Clock::now() + std::chrono::microseconds(byteMicros);
-            }
+        const size_t before = pending.size();
+        if (!WritePending(byteMicros == 0 ? pending.size() : 1)) {
+            return StopReason::Failed;
+        }
+        if (byteMicros != 0 && pending.size() < before) {
+            nextSend = Clock::now() + std::chrono::microseconds(byteMicros);
         }
     }
 }

@@ -6,16 +6,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "sim/SimOutput.h"
 
 namespace sltx::sim {
 
 class SimPtyServer {
 public:
-    // Hands received bytes to the simulator and returns the bytes to send.
-    using FeedFn = std::function<std::vector<uint8_t>(const uint8_t* bytes, size_t count)>;
+    // Hands received bytes to the simulator and returns the bytes to send,
+    // with the pauses to make between them.
+    using FeedFn = std::function<SimOutput(const uint8_t* bytes, size_t count)>;
     // Current pacing baud rate, 0 for none; asked for each byte sent.
     using PaceFn = std::function<uint32_t()>;
     // Observer of every block moved: received = true for bytes from the client.
@@ -38,7 +42,15 @@ public:
     StopReason Serve(int wakeFd, int inputFd = -1);
 
 private:
-    bool WritePending(std::vector<uint8_t>& pending, size_t count);
+    struct PendingByte {
+        uint8_t value;
+        uint32_t pauseMs;   // quiet time before this byte, still to be kept
+    };
+    // Writes up to count bytes from the front, stopping before a byte that
+    // still has a pause to keep.
+    bool WritePending(size_t count);
+
+    std::deque<PendingByte> m_pending;
 
     FeedFn m_feed;
     PaceFn m_pace;

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
 
     sltx::sim::CameraSimulator simulator(options);
     sltx::sim::SimPtyServer server(
-        [&](const uint8_t* bytes, size_t count) { return simulator.Feed(bytes, count); },
+        [&](const uint8_t* bytes, size_t count) { return simulator.FeedTimed(bytes, count); },
         [&] { return simulator.Options().paceBaud; });
     if (!server.Open(error)) {
         std::fprintf(stderr, "sltx-camsim: %s\n", error.c_str());

@@ -77,13 +77,16 @@ __attribute__((visibility("default"))) int32_t clSerialWrite(void* serialRef, ch
     }
     SimPort* port = PortFrom(serialRef);
     std::lock_guard guard(port->lock);
-    const std::vector<uint8_t> answer =
-        port->simulator.Feed(reinterpret_cast<const uint8_t*>(buffer), *bufferSize);
+    const sltx::sim::SimOutput answer =
+        port->simulator.FeedTimed(reinterpret_cast<const uint8_t*>(buffer), *bufferSize);
     const auto byteTime = std::chrono::microseconds(sltx::sim::ByteTimeMicros(port->simulator.Options().paceBaud));
     Clock::time_point due = std::max(port->lineFree, Clock::now());
-    for (uint8_t byte : answer) {
-        due += byteTime;
-        port->pending.push_back({byte, due});
+    for (const sltx::sim::SimPiece& piece : answer.Pieces()) {
+        due += std::chrono::milliseconds(piece.pauseMs);
+        for (uint8_t byte : piece.bytes) {
+            due += byteTime;
+            port->pending.push_back({byte, due});
+        }
     }
     port->lineFree = due;
     return kClNoError;

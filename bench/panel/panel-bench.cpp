@@ -42,7 +42,7 @@ constexpr int kSimulatedComPort = 1;   // as "sltx-remote --simulate" maps it
 class InProcessCamera {
 public:
     InProcessCamera()
-        : m_server([this](const uint8_t* bytes, size_t count) { return m_simulator.Feed(bytes, count); }) {
+        : m_server([this](const uint8_t* bytes, size_t count) { return m_simulator.FeedTimed(bytes, count); }) {
         std::string error;
         if (!m_server.Open(error) || ::pipe2(m_wake, O_CLOEXEC) != 0) {
             std::fprintf(stderr, "simulator: %s\n", error.c_str());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "comm/CameraConnection.h"
@@ -109,6 +110,65 @@ TEST_F(ProtocolPty, RefusedFrameIsRepeatedWithoutANewEnquiry) {
     EXPECT_EQ(comm.SendFrame("01FF01080A0000"), -20);
     EXPECT_EQ(peer.Finish(), kEnq + Times(frame, 4));
     EXPECT_EQ(peer.Failure(), "");
+}
+
+// The first ENQ is answered only after its time-out, so the ACK read for the
+// second ENQ is the late one and the second ENQ's own ACK follows: at once, or
+// a little later. Neither may pass for the frame's ACK: the camera refuses the
+// frame, so the write fails; when it takes the frame on a later try, it succeeds.
+TEST_F(ProtocolPty, LateAckOfAnUnansweredEnquiryIsNotTakenForTheFramesAck) {
+    const std::string frame = ScriptedPeer::Frame("01FF01080A0000");
+    constexpr int kSecondAckDelayMs = 60;   // half the scaled ACK wait
+    struct Case {
+        int secondAckDelayMs;
+        int refusals;
+        int32_t result;
+    };
+    for (const Case& c : {Case{0, 4, -20}, Case{kSecondAckDelayMs, 4, -20}, Case{kSecondAckDelayMs, 1, 0}}) {
+        SCOPED_TRACE(c.secondAckDelayMs);
+        ScriptedPeer camera;
+        CameraConnection pc;
+        pc.SetTimeouts(sltx::test::FastTimeouts());
+        ASSERT_EQ(pc.OpenDevice(camera.SlavePath(), 115200), 0);
+        camera.Expect(kEnq).Expect(kEnq, kAck).SayAfter(c.secondAckDelayMs, kAck);
+        for (int i = 0; i < c.refusals; ++i) camera.Expect(frame, kNak);
+        if (c.result == 0) camera.Expect(frame, kAck);
+        camera.Start();
+        EXPECT_EQ(pc.SendFrame("01FF01080A0000"), c.result);
+        EXPECT_EQ(camera.Finish(), Times(kEnq, 2) + Times(frame, c.result == 0 ? c.refusals + 1 : 4));
+        EXPECT_EQ(camera.Failure(), "");
+    }
+}
+
+// The camera answers the last frame try only after the program gave up: that
+// late ACK must not meet the next exchange's ENQ, or the ENQ's own ACK would
+// pass for the frame's ACK of a frame the camera refuses.
+TEST_F(ProtocolPty, LateAckAfterAFailedExchangeDoesNotReachTheNextOne) {
+    const std::string first = ScriptedPeer::Frame("01FF01080A0000");
+    const std::string second = ScriptedPeer::Frame("01FF01080B0000");
+    const int lateMs = static_cast<int>(sltx::test::FastTimeouts().ackAfterFrameMs) + 50;
+    peer.Expect(kEnq, kAck);
+    for (int i = 0; i < 4; ++i) peer.Expect(first);
+    peer.SayAfter(lateMs, kAck).Expect(kEnq, kAck);
+    for (int i = 0; i < 4; ++i) peer.Expect(second, kNak);
+    peer.Start();
+    EXPECT_EQ(comm.SendFrame("01FF01080A0000"), -5);
+    EXPECT_EQ(comm.SendFrame("01FF01080B0000"), -20);
+    EXPECT_EQ(peer.Finish(), kEnq + Times(first, 4) + kEnq + Times(second, 4));
+    EXPECT_EQ(peer.Failure(), "");
+}
+
+// An ENQ refused with NAK was answered: no late ACK can follow, and the frame
+// goes out at once.
+TEST_F(ProtocolPty, RefusedEnquiryIsFollowedByTheFrameAtOnce) {
+    const std::string frame = ScriptedPeer::Frame("01FF01080A0000");
+    peer.Expect(kEnq, kNak).Expect(kEnq, kAck).Expect(frame, kAck);
+    peer.Start();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(comm.SendFrame("01FF01080A0000"), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(sltx::test::FastTimeouts().ackAfterEnqMs));
+    EXPECT_EQ(peer.Finish(), Times(kEnq, 2) + frame);
 }
 
 TEST_F(ProtocolPty, FrameAcceptedOnTheThirdTrySucceeds) {

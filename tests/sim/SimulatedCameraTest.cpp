@@ -97,6 +97,23 @@ TEST(SimulatedCamera, PacesRepliesAtTheChosenBaudRate) {
     EXPECT_LT(elapsed, milliseconds(1000));
 }
 
+// A chaos pause keeps the line quiet for that long, then the answer comes: on
+// the pseudo-terminal here, through libclsersim.so below.
+TEST(SimulatedCamera, ChaosPauseKeepsTheLineQuietThenAnswers) {
+    sim::SimOptions options;
+    std::string error;
+    ASSERT_TRUE(sim::ParseSimOptions({"--chaos", "1:1", "--chaos-only", "pause-over", "--chaos-wait", "200"}, options,
+                                     error));
+    SimulatedCamera camera(options);
+    ASSERT_TRUE(camera.IsRunning()) << camera.Error();
+    PtyClient client(camera.SlavePath());
+    const auto start = std::chrono::steady_clock::now();
+    client.Write(std::string(1, static_cast<char>(ctl::kEnq)));
+    EXPECT_TRUE(client.Read(1, milliseconds(180)).empty());
+    EXPECT_EQ(client.Read(1, milliseconds(2000)), std::vector<uint8_t>{ctl::kAck});
+    EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(250));
+}
+
 // sltx-camsim started with the given options; its output is read by the test.
 class CamsimUnderTest : public sim::CamsimProcess {
 public:
@@ -238,6 +255,16 @@ TEST_F(ClSerSim, InitFailsOnRequestOrForBadArguments) {
     ::setenv("SLTX_CAMSIM", "--no-such-option", 1);
     EXPECT_NE(init(0, &ref), 0);
     EXPECT_EQ(ref, nullptr);
+}
+
+TEST_F(ClSerSim, ChaosPauseHoldsBackTheAnswer) {
+    ::setenv("SLTX_CAMSIM", "--chaos 1:1 --chaos-only pause-over --chaos-wait 200", 1);
+    void* ref = nullptr;
+    ASSERT_EQ(init(0, &ref), 0);
+    Write(ref, {ctl::kEnq});
+    EXPECT_TRUE(Read(ref, 1, 180).empty());
+    EXPECT_EQ(Read(ref, 1, 2000), std::vector<uint8_t>{ctl::kAck});
+    close(ref);
 }
 
 TEST_F(ClSerSim, PacedBytesArriveOverTime) {

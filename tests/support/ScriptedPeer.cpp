@@ -82,6 +82,11 @@ ScriptedPeer& ScriptedPeer::SayNow(const std::string& bytes) {
     return *this;
 }
 
+ScriptedPeer& ScriptedPeer::SayAfter(int delayMs, const std::string& bytes) {
+    m_steps.push_back({{}, bytes, delayMs});
+    return *this;
+}
+
 void ScriptedPeer::Start() { m_thread = std::thread([this] { Run(); }); }
 
 std::string ScriptedPeer::Finish(int quietMs) {
@@ -213,6 +218,9 @@ void ScriptedPeer::Run() {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_failure = "expected " + Printable(step.expect) + ", got " + Printable(got);
             break;
+        }
+        if (step.delayMs > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(step.delayMs));
         }
         WriteAll(step.answer);
     }

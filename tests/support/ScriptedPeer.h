@@ -31,6 +31,9 @@ public:
     // Writes bytes from the calling thread before the script starts, so that
     // they are waiting on the line when the test's first exchange begins.
     ScriptedPeer& SayNow(const std::string& bytes);
+    // Writes bytes delayMs after the script reaches this step (a camera that
+    // answers late); bytes the program sends meanwhile wait for the next step.
+    ScriptedPeer& SayAfter(int delayMs, const std::string& bytes);
 
     // Starts playing the script; every byte received is recorded, also after
     // the script has run out.
@@ -57,6 +60,7 @@ private:
     struct Step {
         std::string expect;
         std::string answer;
+        int delayMs = 0;   // before the answer
     };
 
     void Run();

@@ -10,10 +10,10 @@ namespace sltx::test {
 SimulatedCamera::SimulatedCamera(sim::SimOptions options) : m_simulator(std::move(options)) {
     m_server = std::make_unique<sim::SimPtyServer>(
         [this](const uint8_t* bytes, size_t count) {
-            std::vector<uint8_t> answer;
+            sim::SimOutput answer;
             {
                 std::lock_guard guard(m_lock);
-                answer = m_simulator.Feed(bytes, count);
+                answer = m_simulator.FeedTimed(bytes, count);
             }
             m_received.notify_all();
             return answer;

@@ -1,0 +1,250 @@
+#include "bench/soak/DesktopSoak.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "ModalDriver.h"
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "bench/soak/ProcessGauge.h"
+#include "bench/soak/ProtocolBounds.h"
+#include "bench/soak/SoakTimeouts.h"
+#include "camera/Camera.h"
+#include "camera/RegisterTable.h"
+#include "panel/ControlPanel.h"
+#include "support/SimulatedCamera.h"
+
+namespace sltx::soak {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint64_t kActionStream = 0xD1B54A32D192ED03ULL;
+constexpr double kSchedulingSlackMs = 500;
+constexpr double kBoxAnswerMs = 200;    // the driver answers a box within a few of its 10 ms polls
+constexpr int kHighestComPort = 10;
+constexpr int kRedraws = 20;            // tries to find a live control
+constexpr int32_t kFactorySetRunning = 1;
+
+// The frame payload that starts a factory reset: "Factory Set" written with 1.
+std::string StartFactoryResetPayload() {
+    const RegisterEntry& e = g_registerTable[static_cast<size_t>(reg::kFactorySet)];
+    char payload[proto::kCommandBufferSize];
+    CameraConnection::BuildCommand(payload, proto::kModeEeprom, proto::kFixedByte, e.writeArea, e.address, e.minimum,
+                                   e.maximum, ToCamera(reg::kFactorySet, kFactorySetRunning));
+    return payload;
+}
+constexpr std::array<QAbstractSlider::SliderAction, 4> kSliderSteps = {
+    QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderSingleStepSub, QAbstractSlider::SliderPageStepAdd,
+    QAbstractSlider::SliderPageStepSub};
+
+bool IsStatusMessage(const std::string& text, int32_t& code) {
+    for (int32_t c = status::kBadPortNumber; c <= status::kHighest; ++c) {
+        if (text == CommStatus::StatusMessageFor(c)) {
+            code = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Rows the camera changes by itself during a factory reset or a detection.
+bool MovesOnItsOwn(int row) { return row == reg::kFactorySet || row == reg::kWhiteSpotDetect; }
+
+} // namespace
+
+DesktopSoak::DesktopSoak(DesktopSoakOptions options)
+    : m_options(options), m_timeouts(SoakTimeouts()), m_random(options.seed ^ kActionStream) {
+    m_figures.seed = options.seed;
+    m_figures.rate = options.rate;
+    if (m_options.actions > 0 && m_options.warmUp >= m_options.actions) {
+        m_options.warmUp = std::max(1, m_options.actions / 2);
+    }
+}
+
+DesktopSoak::~DesktopSoak() {
+    // The program's window and document go before the camera they talk to.
+    m_app.reset();
+    g_camera.Close();
+}
+
+bool DesktopSoak::Start(std::string& error) {
+    if (!m_home.isValid()) {
+        error = "no temporary folder for HOME";
+        return false;
+    }
+    const QByteArray home = m_home.path().toLocal8Bit();
+    ::setenv("HOME", home.constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/config").constData(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/data").constData(), 1);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_home.path() + "/config");
+
+    sim::SimOptions o;
+    o.chaosSeed = m_options.seed;
+    o.chaosRate = m_options.rate;
+    o.chaosKinds = m_options.chaosKinds;
+    o.chaosWaitMs = m_timeouts.ackAfterEnqMs;
+    m_camera = std::make_unique<test::SimulatedCamera>(o);
+    if (!m_camera->IsRunning()) {
+        error = "simulated camera: " + m_camera->Error();
+        return false;
+    }
+    for (int port = 1; port <= kHighestComPort; ++port) ::unsetenv(("SLTX_COM" + std::to_string(port)).c_str());
+    ::setenv("SLTX_COM1", m_camera->SlavePath().c_str(), 1);
+    g_camera.SetTimeouts(m_timeouts);
+
+    m_driver = std::make_unique<test::ModalDriver>();   // clicks OPEN in the setup dialog
+    m_app = std::make_unique<Application>("sltx-remote", std::vector<std::string>{});
+    if (m_app->InitInstance() != Application::kContinue || m_app->Window() == nullptr ||
+        m_app->Window()->Panel() == nullptr) {
+        error = "the desktop program did not start";
+        return false;
+    }
+    if (!m_driver->boxes.empty()) {
+        error = "start-up showed a box: " + m_driver->boxes.front().text.toStdString();
+        return false;
+    }
+    QApplication::processEvents();
+    CollectControls();
+    if (m_controls.empty()) {
+        error = "the control panel has no controls";
+        return false;
+    }
+    o.chaos = true;
+    m_camera->SetOptions(o);
+    return true;
+}
+
+void DesktopSoak::CollectControls() {
+    ControlPanel* panel = m_app->Window()->Panel();
+    for (QAbstractButton* button : panel->findChildren<QAbstractButton*>()) {
+        m_controls.push_back({button, nullptr, "button " + button->objectName().toStdString()});
+    }
+    for (QScrollBar* slider : panel->findChildren<QScrollBar*>()) {
+        m_controls.push_back({nullptr, slider, "slider " + slider->objectName().toStdString()});
+    }
+}
+
+size_t DesktopSoak::Draw(size_t count) { return static_cast<size_t>(m_random() % count); }
+
+std::string DesktopSoak::Act() {
+    for (int attempt = 0; attempt < kRedraws; ++attempt) {
+        const Control& c = m_controls[Draw(m_controls.size())];
+        QWidget* widget = c.button ? static_cast<QWidget*>(c.button.data()) : c.slider.data();
+        if (widget == nullptr || !widget->isEnabled() || !widget->isVisible()) {
+            continue;
+        }
+        if (c.button) {
+            c.button->click();
+            return "button click";
+        }
+        c.slider->triggerAction(kSliderSteps[Draw(kSliderSteps.size())]);
+        return "scroll bar step";
+    }
+    return "no live control";
+}
+
+void DesktopSoak::Problem(int number, const std::string& kind, const std::string& what) {
+    if (static_cast<int>(m_figures.problems.size()) < m_options.maxProblems) {
+        m_figures.problems.push_back("action " + std::to_string(number) + " (" + kind + "): " + what);
+    }
+}
+
+void DesktopSoak::Check(int number, const std::string& kind, double elapsedMs, int enquiries,
+                        const RegisterSnapshot& storedBefore) {
+    // Boxes: each one a status message, with that code stored.
+    int errorBoxes = 0;
+    for (const test::SeenBox& box : m_driver->boxes) {
+        const std::string text = box.text.toStdString();
+        int32_t code = 0;
+        if (IsStatusMessage(text, code)) {
+            ++errorBoxes;
+            ++m_figures.failuresByCode[static_cast<size_t>(code)];
+        } else {
+            ++m_otherBoxes[text];
+        }
+    }
+    if (errorBoxes > 0 && (g_camera.m_status <= status::kKeepInner || g_camera.m_status > status::kHighest)) {
+        ++m_figures.ruleBreaks;
+        Problem(number, kind, "an error box with status code " + std::to_string(g_camera.m_status));
+    }
+    if (errorBoxes == 0) ++m_figures.successes;
+
+    // A value stored during the action is one the camera holds. "Factory Set"
+    // reads 1 from the write that starts a reset until the reset ends; a poll
+    // that failed leaves the 1 stored while the camera goes on to 0.
+    const std::vector<std::string> payloads = m_camera->Payloads();
+    const bool resetStarted =
+        std::find(payloads.begin(), payloads.end(), StartFactoryResetPayload()) != payloads.end();
+    for (int i = 0; i < reg::kCount; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        const int32_t stored = g_camera.GetValue(i);
+        if (stored == storedBefore[k]) continue;
+        const bool isTrue = stored == m_truthAfter[k] || (MovesOnItsOwn(i) && stored == m_truthBefore[k]) ||
+                            (i == reg::kFactorySet && resetStarted && stored == kFactorySetRunning);
+        if (!isTrue) {
+            ++m_figures.wrongValues;
+            Problem(number, kind, "row " + std::to_string(i) + " stored " + std::to_string(stored) + ", camera " +
+                                      std::to_string(m_truthAfter[k]));
+        }
+    }
+
+    const double bound = std::max(1, enquiries) * ExchangeBoundMs(m_timeouts) +
+                         static_cast<double>(m_driver->boxes.size()) * kBoxAnswerMs + kSchedulingSlackMs;
+    m_figures.longestMs = std::max(m_figures.longestMs, elapsedMs);
+    m_figures.longestBoundRatio = std::max(m_figures.longestBoundRatio, elapsedMs / bound);
+    if (elapsedMs > bound) {
+        ++m_figures.hangs;
+        Problem(number, kind, "took " + std::to_string(static_cast<long>(elapsedMs)) + " ms, bound " +
+                                  std::to_string(static_cast<long>(bound)) + " ms");
+    }
+}
+
+SoakFigures DesktopSoak::Run() {
+    const auto runStart = Clock::now();
+    auto elapsedSeconds = [&] { return std::chrono::duration<double>(Clock::now() - runStart).count(); };
+    int number = 0;
+    while ((m_options.actions == 0 || number < m_options.actions) &&
+           (m_options.seconds == 0 || elapsedSeconds() < m_options.seconds)) {
+        ++number;
+        m_truthBefore = CameraTruth::Snapshot(*m_camera);
+        RegisterSnapshot storedBefore{};
+        for (int i = 0; i < reg::kCount; ++i) storedBefore[static_cast<size_t>(i)] = g_camera.GetValue(i);
+        const int enquiriesBefore = m_camera->Stats().enquiries;
+
+        const auto start = Clock::now();
+        const std::string kind = Act();
+        QApplication::processEvents();   // what the action queued (repaints, the idle "Ready")
+        const double elapsedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+
+        m_truthAfter = CameraTruth::Snapshot(*m_camera);
+        ++m_figures.operations;
+        ++m_figures.operationsByKind[kind];
+        Check(number, kind, elapsedMs, m_camera->Stats().enquiries - enquiriesBefore, storedBefore);
+        if (m_options.verbose) {
+            std::fprintf(stderr, "%6d %-16s %zu boxes %7.1f ms\n", number, kind.c_str(), m_driver->boxes.size(),
+                         elapsedMs);
+        }
+        m_driver->boxes.clear();
+        m_camera->ClearPayloads();
+
+        const int descriptors = ProcessGauge::OpenDescriptors();
+        if (number == m_options.warmUp) {
+            m_figures.descriptorsAfterWarmUp = descriptors;
+            m_figures.descriptorsMax = descriptors;
+            m_figures.residentAfterWarmUp = ProcessGauge::ResidentBytes();
+        } else if (number > m_options.warmUp) {
+            m_figures.descriptorsMax = std::max(m_figures.descriptorsMax, descriptors);
+        }
+    }
+    m_figures.descriptorsEnd = ProcessGauge::OpenDescriptors();
+    m_figures.residentEnd = ProcessGauge::ResidentBytes();
+    m_figures.seconds = elapsedSeconds();
+    m_figures.faultsByKind = m_camera->Stats().chaosFaults;
+    return m_figures;
+}
+
+} // namespace sltx::soak

@@ -1,0 +1,93 @@
+// sltx-soak: the core soak against a chaos camera. Prints every figure and
+// exits 0 only when no wrong value was accepted, nothing hung, every failure
+// carried a status code and left the stored values by the rules, and
+// descriptors and memory stayed flat after the warm-up.
+//
+//   sltx-soak [--operations N] [--seed S] [--rate R] [--only KIND,...]
+//             [--warm-up N] [--memory-limit-kib K] [--verbose] [--trace]
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/soak/CoreSoak.h"
+#include "sim/SimOptions.h"
+
+namespace {
+
+constexpr int kExitClean = 0;
+constexpr int kExitProblems = 1;
+constexpr int kExitUsage = 64;
+constexpr uint64_t kDefaultMemoryLimitKiB = 1024;
+constexpr uint64_t kBytesPerKiB = 1024;
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr,
+                 "sltx-soak: %s\n"
+                 "Usage: sltx-soak [--operations N] [--seed S] [--rate R] [--only KIND,...] [--warm-up N]\n"
+                 "                 [--memory-limit-kib K] [--verbose] [--trace]\n",
+                 problem.c_str());
+    return kExitUsage;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    sltx::soak::CoreSoakOptions options;
+    uint64_t memoryLimitKiB = kDefaultMemoryLimitKiB;
+    std::string only;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        if (name == "--verbose" || name == "--trace") {
+            (name == "--verbose" ? options.verbose : options.trace) = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) return Usage(name + " needs a value");
+        const std::string& value = args[++i];
+        bool ok = false;
+        if (name == "--operations") {
+            ok = ParseNumber(value, options.operations) && options.operations > 0;
+        } else if (name == "--seed") {
+            ok = ParseNumber(value, options.seed);
+        } else if (name == "--rate") {
+            ok = ParseNumber(value, options.rate) && options.rate >= 0.0 && options.rate <= 1.0;
+        } else if (name == "--warm-up") {
+            ok = ParseNumber(value, options.warmUp) && options.warmUp > 0;
+        } else if (name == "--memory-limit-kib") {
+            ok = ParseNumber(value, memoryLimitKiB);
+        } else if (name == "--only") {
+            only = value;
+            ok = true;
+        } else {
+            return Usage("unknown option " + name);
+        }
+        if (!ok) return Usage("bad value for " + name + ": " + value);
+    }
+    if (!only.empty()) {
+        // The simulator's own option parser checks the kind names.
+        sltx::sim::SimOptions parsed;
+        std::string error;
+        if (!sltx::sim::ParseSimOptions({"--chaos-only", only}, parsed, error)) return Usage(error);
+        options.chaosKinds = parsed.chaosKinds;
+    }
+
+    sltx::soak::CoreSoak soak(options);
+    std::string error;
+    if (!soak.Start(error)) {
+        std::fprintf(stderr, "sltx-soak: %s\n", error.c_str());
+        return kExitProblems;
+    }
+    const sltx::soak::SoakFigures figures = soak.Run();
+    const bool clean = figures.Clean(memoryLimitKiB * kBytesPerKiB);
+    std::fputs(figures.Format("core soak" + (only.empty() ? std::string() : " (only " + only + ")")).c_str(), stdout);
+    std::printf("  %-34s %s\n", "verdict", clean ? "clean" : "PROBLEMS");
+    return clean ? kExitClean : kExitProblems;
+}
