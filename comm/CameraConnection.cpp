@@ -165,6 +165,7 @@ void CameraConnection::MarkLineLost() {
     }
     m_serialDevice.reset();   // nothing to drain or discard on a dead line
     m_lineLost = true;
+    m_lateAckPossible = false;   // the reopened line starts without answers of the old one
 }
 
 int32_t CameraConnection::ReopenLostLine() {
