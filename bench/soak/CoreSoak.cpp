@@ -48,7 +48,7 @@ int CountRows(bool (*pick)(int)) {
 } // namespace
 
 CoreSoak::CoreSoak(CoreSoakOptions options)
-    : m_options(options), m_timeouts(SoakTimeouts()), m_random(options.seed ^ kOpStream) {
+    : m_options(options), m_timeouts(sim::FaultTimeouts()), m_random(options.seed ^ kOpStream) {
     if (m_options.warmUp < 0) {
         m_options.warmUp = std::max(kMinWarmUp, m_options.operations / kWarmUpShare);
     }

@@ -16,7 +16,7 @@
 
 #include "bench/soak/CameraTruth.h"
 #include "bench/soak/SoakFigures.h"
-#include "bench/soak/SoakTimeouts.h"
+#include "sim/FaultTimeouts.h"
 
 class Camera;
 

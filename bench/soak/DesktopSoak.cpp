@@ -11,7 +11,7 @@
 #include "app/MainWindow.h"
 #include "bench/soak/ProcessGauge.h"
 #include "bench/soak/ProtocolBounds.h"
-#include "bench/soak/SoakTimeouts.h"
+#include "sim/FaultTimeouts.h"
 #include "camera/Camera.h"
 #include "camera/RegisterTable.h"
 #include "panel/ControlPanel.h"
@@ -57,7 +57,7 @@ bool MovesOnItsOwn(int row) { return row == reg::kFactorySet || row == reg::kWhi
 } // namespace
 
 DesktopSoak::DesktopSoak(DesktopSoakOptions options)
-    : m_options(options), m_timeouts(SoakTimeouts()), m_random(options.seed ^ kActionStream) {
+    : m_options(options), m_timeouts(sim::FaultTimeouts()), m_random(options.seed ^ kActionStream) {
     m_figures.seed = options.seed;
     m_figures.rate = options.rate;
     if (m_options.actions > 0 && m_options.warmUp >= m_options.actions) {

@@ -13,21 +13,12 @@
 #include <vector>
 
 #include "bench/soak/DesktopSoak.h"
+#include "bench/soak/SoakCommandLine.h"
 #include "sim/SimOptions.h"
 
 namespace {
 
-constexpr int kExitClean = 0;
-constexpr int kExitProblems = 1;
-constexpr int kExitUsage = 64;
-constexpr uint64_t kDefaultMemoryLimitKiB = 1024;
-constexpr uint64_t kBytesPerKiB = 1024;
-
-template <class T>
-bool ParseNumber(const std::string& text, T& out) {
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return !text.empty() && error == std::errc() && end == text.data() + text.size();
-}
+using namespace sltx::soak;
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr,

@@ -23,14 +23,14 @@
 #include <vector>
 
 #include "camera/Camera.h"
-#include "faults/FaultTimeouts.h"
+#include "sim/FaultTimeouts.h"
 #include "service/DefectList.h"
 #include "support/RecordingHostUi.h"
 #include "support/SimulatedCamera.h"
 
 namespace {
 
-using sltx::test::FaultTimeouts;
+using sltx::sim::FaultTimeouts;
 using sltx::test::RecordingHostUi;
 using sltx::test::SimulatedCamera;
 using Clock = std::chrono::steady_clock;

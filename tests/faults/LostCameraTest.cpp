@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "camera/Camera.h"
-#include "faults/FaultTimeouts.h"
+#include "sim/FaultTimeouts.h"
 #include "sim/CamsimProcess.h"
 #include "support/RecordingHostUi.h"
 #include "support/SimulatedCamera.h"
@@ -23,7 +23,7 @@
 namespace {
 
 using sltx::sim::CamsimProcess;
-using sltx::test::FaultTimeouts;
+using sltx::sim::FaultTimeouts;
 using sltx::test::RecordingHostUi;
 using sltx::test::SimulatedCamera;
 using Clock = std::chrono::steady_clock;
