@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     Ser2netProcess delaying(camsim.Path(), true);
     for (const Ser2netProcess* server : {&plain, &delaying}) {
         if (!server->IsRunning()) {
-            std::printf("(f) ReadAll over ser2net: MISSING (%s)\n", server->Error().c_str());
+            std::printf("(h) ReadAll over ser2net: MISSING (%s)\n", server->Error().c_str());
             return 1;
         }
     }
@@ -120,10 +120,10 @@ int main(int argc, char** argv) {
     std::printf("| figure | measured | target | verdict |\n|---|---|---|---|\n");
     for (const Row& row : rows) {
         if (!row.figures.ok) {
-            std::printf("| (f) ReadAll, %s | FAILED | - | - |\n", row.label);
+            std::printf("| (h) ReadAll, %s | FAILED | - | - |\n", row.label);
             continue;
         }
-        std::printf("| (f) ReadAll, %s (best / median of %d) | %.1f / %.1f us per exchange (71 exchanges) | - | - |\n",
+        std::printf("| (h) ReadAll, %s (best / median of %d) | %.1f / %.1f us per exchange (71 exchanges) | - | - |\n",
                     row.label, runs, row.figures.bestUs, row.figures.medianUs);
     }
     for (size_t i = 1; i < rows.size() && straight.ok; ++i) {
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     }
     for (const Row& row : rows) {
         if (row.figures.ok) {
-            std::printf("| (f) open at %d baud, %s | %.1f ms | - | - |\n", kBaud, row.label, row.figures.openMs);
+            std::printf("| (h) open at %d baud, %s | %.1f ms | - | - |\n", kBaud, row.label, row.figures.openMs);
         }
     }
     return status;
