@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "bench/soak/ProcessGauge.h"
 #include "bench/soak/ProtocolBounds.h"
 #include "camera/Camera.h"
 #include "camera/RegisterTable.h"
@@ -440,17 +439,9 @@ SoakFigures CoreSoak::Run() {
         // is emptied so that the memory figure measures the program.
         m_camera->ClearPayloads();
 
-        const int descriptors = ProcessGauge::OpenDescriptors();
-        if (number == m_options.warmUp) {
-            m_figures.descriptorsAfterWarmUp = descriptors;
-            m_figures.descriptorsMax = descriptors;
-            m_figures.residentAfterWarmUp = ProcessGauge::ResidentBytes();
-        } else if (number > m_options.warmUp) {
-            m_figures.descriptorsMax = std::max(m_figures.descriptorsMax, descriptors);
-        }
+        m_figures.SampleProcess(number, m_options.warmUp);
     }
-    m_figures.descriptorsEnd = ProcessGauge::OpenDescriptors();
-    m_figures.residentEnd = ProcessGauge::ResidentBytes();
+    m_figures.SampleEnd();
     m_figures.seconds = std::chrono::duration<double>(Clock::now() - runStart).count();
     m_figures.faultsByKind = m_camera->Stats().chaosFaults;
     return m_figures;

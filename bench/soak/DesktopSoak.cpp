@@ -9,7 +9,6 @@
 #include "ModalDriver.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
-#include "bench/soak/ProcessGauge.h"
 #include "bench/soak/ProtocolBounds.h"
 #include "sim/FaultTimeouts.h"
 #include "camera/Camera.h"
@@ -231,17 +230,9 @@ SoakFigures DesktopSoak::Run() {
         m_driver->boxes.clear();
         m_camera->ClearPayloads();
 
-        const int descriptors = ProcessGauge::OpenDescriptors();
-        if (number == m_options.warmUp) {
-            m_figures.descriptorsAfterWarmUp = descriptors;
-            m_figures.descriptorsMax = descriptors;
-            m_figures.residentAfterWarmUp = ProcessGauge::ResidentBytes();
-        } else if (number > m_options.warmUp) {
-            m_figures.descriptorsMax = std::max(m_figures.descriptorsMax, descriptors);
-        }
+        m_figures.SampleProcess(number, m_options.warmUp);
     }
-    m_figures.descriptorsEnd = ProcessGauge::OpenDescriptors();
-    m_figures.residentEnd = ProcessGauge::ResidentBytes();
+    m_figures.SampleEnd();
     m_figures.seconds = elapsedSeconds();
     m_figures.faultsByKind = m_camera->Stats().chaosFaults;
     return m_figures;

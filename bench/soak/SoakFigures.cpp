@@ -1,5 +1,9 @@
 #include "bench/soak/SoakFigures.h"
 
+#include <algorithm>
+
+#include "bench/soak/ProcessGauge.h"
+
 #include <cstdio>
 
 namespace sltx::soak {
@@ -14,6 +18,22 @@ std::string Line(const char* name, const std::string& value) {
 }
 
 } // namespace
+
+void SoakFigures::SampleProcess(int number, int warmUp) {
+    const int descriptors = ProcessGauge::OpenDescriptors();
+    if (number == warmUp) {
+        descriptorsAfterWarmUp = descriptors;
+        descriptorsMax = descriptors;
+        residentAfterWarmUp = ProcessGauge::ResidentBytes();
+    } else if (number > warmUp) {
+        descriptorsMax = std::max(descriptorsMax, descriptors);
+    }
+}
+
+void SoakFigures::SampleEnd() {
+    descriptorsEnd = ProcessGauge::OpenDescriptors();
+    residentEnd = ProcessGauge::ResidentBytes();
+}
 
 int SoakFigures::Failures() const {
     int total = 0;

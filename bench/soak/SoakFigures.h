@@ -35,6 +35,12 @@ struct SoakFigures {
     uint64_t residentEnd = 0;
     std::vector<std::string> problems;   // first few, with the operation number
 
+    // Takes the process's descriptors (and at the end of the warm-up its
+    // resident memory) after operation number.
+    void SampleProcess(int number, int warmUp);
+    // Takes the descriptors and resident memory at the end of the run.
+    void SampleEnd();
+
     int Failures() const;
     // Memory and descriptor checks as well as the invariants. Under
     // AddressSanitizer freed memory is held in quarantine, so resident memory

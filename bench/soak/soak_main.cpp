@@ -6,14 +6,12 @@
 //   sltx-soak [--operations N] [--seed S] [--rate R] [--only KIND,...]
 //             [--warm-up N] [--memory-limit-kib K] [--verbose] [--trace]
 
-#include <charconv>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bench/soak/CoreSoak.h"
 #include "bench/soak/SoakCommandLine.h"
-#include "sim/SimOptions.h"
 
 namespace {
 
@@ -46,29 +44,12 @@ int main(int argc, char** argv) {
         bool ok = false;
         if (name == "--operations") {
             ok = ParseNumber(value, options.operations) && options.operations > 0;
-        } else if (name == "--seed") {
-            ok = ParseNumber(value, options.seed);
-        } else if (name == "--rate") {
-            ok = ParseNumber(value, options.rate) && options.rate >= 0.0 && options.rate <= 1.0;
-        } else if (name == "--warm-up") {
-            ok = ParseNumber(value, options.warmUp) && options.warmUp > 0;
-        } else if (name == "--memory-limit-kib") {
-            ok = ParseNumber(value, memoryLimitKiB);
-        } else if (name == "--only") {
-            only = value;
-            ok = true;
-        } else {
+        } else if (!ParseSharedOption(name, value, options, memoryLimitKiB, only, ok)) {
             return Usage("unknown option " + name);
         }
         if (!ok) return Usage("bad value for " + name + ": " + value);
     }
-    if (!only.empty()) {
-        // The simulator's own option parser checks the kind names.
-        sltx::sim::SimOptions parsed;
-        std::string error;
-        if (!sltx::sim::ParseSimOptions({"--chaos-only", only}, parsed, error)) return Usage(error);
-        options.chaosKinds = parsed.chaosKinds;
-    }
+    if (const std::string error = ApplyFaultMixture(only, options.chaosKinds); !error.empty()) return Usage(error);
 
     sltx::soak::CoreSoak soak(options);
     std::string error;
