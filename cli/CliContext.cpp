@@ -13,6 +13,10 @@
 
 #include "camera/Camera.h"
 #include "camera/RegisterIndex.h"
+#include "cli/DesktopPortSettings.h"
+#include "cli/RegisterNames.h"
+#include "platform/ChannelAddress.h"
+#include "platform/SerialDevice.h"
 
 namespace sltx::cli {
 namespace {
@@ -64,12 +68,54 @@ CliContext::~CliContext() {
     if (m_opened) g_camera.Close();
 }
 
+bool CliContext::ResolveDefaultChannel() {
+    if (const char* device = std::getenv(kDeviceVariable); device != nullptr && device[0] != '\0') {
+        m_options.channel = ChannelKind::Device;
+        m_options.device = device;
+        return true;
+    }
+    const DesktopPortSettings desktop = DesktopPortSettings::Load();
+    if (desktop.ComPort() > 0 && !desktop.PortPath(desktop.ComPort()).empty()) {
+        m_options.channel = ChannelKind::Port;
+        m_options.port = desktop.ComPort();
+        return true;
+    }
+    UsageError(std::string("no port named. Name the camera's port with --device PATH (e.g. /dev/ttyUSB0; "
+                           "'sltxctl ports' lists them), --port N, --camera-link LIB, or the variable ") +
+               kDeviceVariable);
+    return false;
+}
+
+std::string CliContext::LocalDevicePath() const {
+    std::string path;
+    if (m_options.channel == ChannelKind::Device) path = m_options.device;
+    if (m_options.channel == ChannelKind::Port) path = CameraConnection::DevicePathForPort(m_options.port);
+    return sltx::HasNetworkScheme(path) ? std::string() : path;
+}
+
+void CliContext::ShowOpenCause() const {
+    if (g_camera.m_status != status::kCannotOpenPort) return;
+    const std::string path = LocalDevicePath();
+    if (path.empty()) return;
+    // The open failed a moment ago; opened again only to learn why (and
+    // closed at once should the port have come free meanwhile).
+    sltx::SerialOpenFailure failure;
+    if (sltx::SerialDevice::Open(path, failure) != nullptr || failure.cause.empty()) return;
+    std::fprintf(stderr, "%s\n", failure.cause.c_str());
+}
+
 int CliContext::OpenChannel() {
     if (m_opened) return kExitOk;
+    if (m_options.channel == ChannelKind::None && !ResolveDefaultChannel()) return kExitUsage;
+    if (m_options.channel == ChannelKind::Port) {
+        CameraConnection::SetPortPathResolver(
+            [](int32_t port) { return DesktopPortSettings::Load().PortPath(port); });
+    }
     g_camera.SetTimeouts(ScaledTimeouts(ProtocolTimeouts{}));
     if (m_options.trace) g_camera.SetTrace(TraceBytes);
     int32_t r = 0;
     switch (m_options.channel) {
+    case ChannelKind::None:
     case ChannelKind::Port:
         r = g_camera.OpenPortAndReport(m_options.port, m_options.baud);
         break;
@@ -81,7 +127,10 @@ int CliContext::OpenChannel() {
         r = g_camera.OpenCameraLinkAndReport(m_options.library);
         break;
     }
-    if (r < 0) return CameraFailure();
+    if (r < 0) {
+        ShowOpenCause();
+        return CameraFailure();
+    }
     m_opened = true;
     return kExitOk;
 }
@@ -95,6 +144,14 @@ int CliContext::CameraFailure() const {
 int CliContext::UsageError(const std::string& text) {
     std::fprintf(stderr, "sltxctl: %s\nTry 'sltxctl --help'.\n", text.c_str());
     return kExitUsage;
+}
+
+bool CliContext::ParseArgs(std::string_view command, const std::vector<std::string>& args,
+                           std::span<const OptionSpec> spec, ParsedOptions& out) {
+    std::string error;
+    if (OptionParser::Parse(args, spec, out, error)) return true;
+    UsageError(std::string(command) + ": " + error);
+    return false;
 }
 
 int CliContext::Fail(int code, const std::string& text) {
@@ -117,12 +174,9 @@ bool CliContext::ParseInt(const std::string& text, int32_t& value) {
 
 bool CliContext::ParseIndex(const std::string& text, int& index, std::string& error) {
     int32_t v = 0;
-    if (!ParseInt(text, v)) {
-        error = "register index '" + text + "' is not a number";
-        return false;
-    }
-    if (v < 0 || v >= reg::kCount) {
-        error = "register index " + text + " is outside 0 to " + std::to_string(reg::kCount - 1);
+    if (!ParseInt(text, v)) return FindRegisterByName(text, index, error);
+    if (v < 0 || v >= reg::kReserved) {
+        error = "register index " + text + " is outside 0 to " + std::to_string(reg::kReserved - 1);
         return false;
     }
     index = v;
@@ -130,21 +184,25 @@ bool CliContext::ParseIndex(const std::string& text, int& index, std::string& er
 }
 
 void CliContext::StartRowProgress(const std::string& verb, int rows) {
-    if (!::isatty(STDERR_FILENO)) return;
-    m_progressShown = true;
-    auto done = std::make_shared<int>(0);
-    g_camera.SetRowObserver([verb, rows, done](int index) {
-        ++*done;
-        std::fprintf(stderr, "\r\033[K%s %d/%d: register %d, %s", verb.c_str(), *done, rows, index,
+    m_rowsDone = std::make_shared<int>(0);
+    m_lastRow = std::make_shared<int>(-1);
+    const bool shown = ::isatty(STDERR_FILENO) != 0;
+    m_progressShown = shown;
+    g_camera.SetRowObserver([verb, rows, shown, done = m_rowsDone, last = m_lastRow](int index) {
+        // Told before each row goes out: the row before it is done.
+        if (*last >= 0) ++*done;
+        *last = index;
+        if (!shown) return;
+        std::fprintf(stderr, "\r\033[K%s %d/%d: register %d, %s", verb.c_str(), *done + 1, rows, index,
                      GetRegisterName(index).c_str());
         std::fflush(stderr);
     });
 }
 
 void CliContext::EndRowProgress() {
+    g_camera.SetRowObserver({});
     if (!m_progressShown) return;
     m_progressShown = false;
-    g_camera.SetRowObserver({});
     std::fprintf(stderr, "\r\033[K");
     std::fflush(stderr);
 }

@@ -4,8 +4,13 @@
 // for usage errors, numbers and progress.
 
 #include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
 #include <string>
 #include <vector>
+
+#include "cli/OptionParser.h"
 
 namespace sltx::cli {
 
@@ -23,11 +28,16 @@ inline constexpr int kExitDiffer = 80;
 // run time-out paths in milliseconds). Not part of the user interface.
 inline constexpr const char* kTimeoutDivisorVariable = "SLTXCTL_TIMEOUT_DIVISOR";
 
-enum class ChannelKind { Port, Device, CameraLink };
+// The variable that names the device when no channel option is given.
+inline constexpr const char* kDeviceVariable = "SLTX_DEVICE";
+
+// None: no channel option given; the commands that need the camera then take
+// SLTX_DEVICE, else the desktop's stored COM port, else stop with kExitUsage.
+enum class ChannelKind { None, Port, Device, CameraLink };
 
 struct GlobalOptions {
-    ChannelKind channel = ChannelKind::Port;
-    int32_t port = 1;
+    ChannelKind channel = ChannelKind::None;
+    int32_t port = 0;
     std::string device;
     std::string library;
     int32_t baud = 9600;
@@ -42,7 +52,8 @@ public:
     CliContext& operator=(const CliContext&) = delete;
 
     // Opens the chosen channel once; 0, or the exit code after the error
-    // message has been printed.
+    // message has been printed. A local device that does not open gets the
+    // cause on the line after the status message.
     int OpenChannel();
     // Exit code for a failed camera operation whose message has been shown:
     // the stored status code.
@@ -50,12 +61,16 @@ public:
 
     // Prints "sltxctl: <text>" and a hint to stderr; returns kExitUsage.
     static int UsageError(const std::string& text);
+    // Parses a command's arguments; false after a usage error naming the command.
+    static bool ParseArgs(std::string_view command, const std::vector<std::string>& args,
+                          std::span<const OptionSpec> spec, ParsedOptions& out);
     // Prints a message to stderr; returns code.
     static int Fail(int code, const std::string& text);
 
     // Whole-argument integers: decimal, or hexadecimal with 0x.
     static bool ParseInt(const std::string& text, int32_t& value);
-    // A register index 0 to 71, or a usage error message in error.
+    // A register by number (0 to 70) or by name (RegisterNames.h), or a
+    // usage error message in error.
     static bool ParseIndex(const std::string& text, int& index, std::string& error);
 
     // Progress lines for the all-register commands, on stderr when it is a
@@ -63,8 +78,22 @@ public:
     void StartRowProgress(const std::string& verb, int rows);
     void EndRowProgress();
 
+    // Registers written by the current write-all, counted from the row
+    // observer: the one being sent when it stopped is not among them.
+    int RowsDone() const { return m_rowsDone ? *m_rowsDone : 0; }
+    int LastRow() const { return m_lastRow ? *m_lastRow : -1; }
+
 private:
+    // SLTX_DEVICE, else the desktop's stored COM port; false after a usage error.
+    bool ResolveDefaultChannel();
+    // The local device path the chosen channel opens, empty for a network
+    // name or a Camera Link library.
+    std::string LocalDevicePath() const;
+    void ShowOpenCause() const;
+
     GlobalOptions m_options;
+    std::shared_ptr<int> m_rowsDone;
+    std::shared_ptr<int> m_lastRow;
     bool m_opened = false;
     bool m_progressShown = false;
 };

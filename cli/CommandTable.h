@@ -16,6 +16,7 @@ struct CommandEntry {
     std::string_view name;
     std::string_view synopsis;  // arguments, for the usage text
     std::string_view summary;
+    std::string_view details;   // options and operands, for "sltxctl help COMMAND"
     CommandFunction run;
 };
 
@@ -33,5 +34,6 @@ int RunShow(CliContext& context, const Arguments& args);
 int RunConvert(CliContext& context, const Arguments& args);
 int RunDiff(CliContext& context, const Arguments& args);
 int RunPorts(CliContext& context, const Arguments& args);
+int RunHelp(CliContext& context, const Arguments& args);
 
 } // namespace sltx::cli

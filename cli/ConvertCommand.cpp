@@ -1,5 +1,8 @@
 // convert IN OUT: between a .sl data file and its .json text form, by the
-// file extensions. Nothing is written unless IN is good throughout.
+// file extensions (or --format for "-" and other names). Nothing is written
+// unless IN is good throughout, its values within range included (--force
+// converts them as they are).
+#include <array>
 #include <utility>
 
 #include "camera/RegisterIndex.h"
@@ -8,28 +11,45 @@
 #include "cli/SettingsFiles.h"
 
 namespace sltx::cli {
+namespace {
+
+constexpr std::array kOptions = {OptionSpec{"--format", true}, OptionSpec{"--force", false}};
+
+} // namespace
 
 int RunConvert(CliContext&, const Arguments& args) {
-    if (args.size() != 2 || args[0].empty() || args[1].empty()) {
+    ParsedOptions parsed;
+    if (!CliContext::ParseArgs("convert", args, kOptions, parsed)) return kExitUsage;
+    const std::vector<std::string>& files = parsed.operands;
+    if (files.size() != 2 || files[0].empty() || files[1].empty()) {
         return CliContext::UsageError("convert takes IN and OUT, each a .sl or .json file");
     }
     SettingsFormat from = SettingsFormat::DataFile;
     SettingsFormat to = SettingsFormat::DataFile;
-    for (const auto& [path, format] : {std::pair{&args[0], &from}, std::pair{&args[1], &to}}) {
-        if (!FormatOf(*path, *format)) {
-            return CliContext::UsageError("convert: '" + *path + "' is neither a .sl data file nor a .json text form");
+    for (const auto& [path, format] : {std::pair{&files[0], &from}, std::pair{&files[1], &to}}) {
+        std::string error;
+        if (!ChooseFormat(*path, parsed.Value("--format"), *format, error)) {
+            return CliContext::UsageError("convert: " + error);
         }
     }
+    const bool force = parsed.Has("--force");
     Settings values{};
-    if (const int r = LoadSettings(args[0], from, values); r != kExitOk) return r;
+    if (const int r = LoadSettings(files[0], from, values, force); r != kExitOk) return r;
     // The text form has no place for the reserved row: a value there would be lost.
     if (to == SettingsFormat::Json && values[reg::kReserved] != 0) {
-        return CliContext::Fail(kExitDataError, args[0] + ": register " + std::to_string(reg::kReserved) + " \"" +
+        return CliContext::Fail(kExitDataError, files[0] + ": register " + std::to_string(reg::kReserved) + " \"" +
                                                     GetRegisterName(reg::kReserved) + "\" holds " +
                                                     std::to_string(values[reg::kReserved]) +
                                                     ", which the .json form cannot carry; nothing was written.");
     }
-    return SaveSettings(args[1], to, values);
+    if (!force) {
+        if (const int r = CheckRanges(files[0], values,
+                                      "Nothing was written; --force converts the values as they are.");
+            r != kExitOk) {
+            return r;
+        }
+    }
+    return SaveSettings(files[1], to, values);
 }
 
 } // namespace sltx::cli

@@ -1,11 +1,14 @@
-// defects: optionally runs the camera's white-spot detection, then prints the
+// defects [--detect [--timeout SECONDS]] [--json]: optionally runs the camera's white-spot detection, then prints the
 // defect coordinates the camera holds, one "No.n: x = ..., y = ..." line each.
 #include "cli/DefectsCommand.h"
 
+#include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "camera/Camera.h"
+#include "cli/SettingsText.h"
 #include "res/StringTable.h"
 #include "service/DefectDetection.h"
 #include "service/DefectList.h"
@@ -16,38 +19,50 @@ namespace {
 
 constexpr int kMillisecondsPerSecond = 1000;
 
+constexpr std::array kOptions = {OptionSpec{"--detect", false}, OptionSpec{"--timeout", true},
+                                 OptionSpec{"--json", false}};
+
 struct DefectsOptions {
     bool detect = false;
+    bool json = false;
     int32_t seconds = kDefaultDetectSeconds;
 };
 
 bool ParseDefectsOptions(const Arguments& args, DefectsOptions& options) {
-    bool timeoutGiven = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--detect") {
-            options.detect = true;
-        } else if (args[i] == "--timeout") {
-            if (i + 1 >= args.size()) {
-                CliContext::UsageError("--timeout needs a number of seconds");
-                return false;
-            }
-            if (!CliContext::ParseInt(args[++i], options.seconds) || options.seconds < 1 ||
-                options.seconds > kMaxDetectSeconds) {
-                CliContext::UsageError("--timeout needs whole seconds from 1 to " + std::to_string(kMaxDetectSeconds) +
-                                       ", not '" + args[i] + "'");
-                return false;
-            }
-            timeoutGiven = true;
-        } else {
-            CliContext::UsageError("defects: unknown argument '" + args[i] + "'");
+    ParsedOptions parsed;
+    if (!CliContext::ParseArgs("defects", args, kOptions, parsed)) return false;
+    if (!parsed.operands.empty()) {
+        CliContext::UsageError("defects: unexpected argument '" + parsed.operands[0] + "'");
+        return false;
+    }
+    options.detect = parsed.Has("--detect");
+    options.json = parsed.Has("--json");
+    if (const std::optional<std::string> timeout = parsed.Value("--timeout")) {
+        if (!CliContext::ParseInt(*timeout, options.seconds) || options.seconds < 1 ||
+            options.seconds > kMaxDetectSeconds) {
+            CliContext::UsageError("--timeout needs whole seconds from 1 to " + std::to_string(kMaxDetectSeconds) +
+                                   ", not '" + *timeout + "'");
+            return false;
+        }
+        if (!options.detect) {
+            CliContext::UsageError("defects: --timeout only goes with --detect");
             return false;
         }
     }
-    if (timeoutGiven && !options.detect) {
-        CliContext::UsageError("defects: --timeout only goes with --detect");
-        return false;
-    }
     return true;
+}
+
+// {"format_version": 1, "complete": true, "defects": [{"x": 12, "y": 34}, ...]}
+void PrintJson(const defects::DefectTable& table) {
+    std::printf("{\"%s\": %d, \"complete\": %s, \"defects\": [", std::string(kFormatVersionKey).c_str(),
+                kSettingsFormatVersion, table.complete() ? "true" : "false");
+    const char* separator = "";
+    for (const defects::DefectPoint& p : table.points) {
+        std::printf("%s{\"x\": %d, \"y\": %d}", separator, p.x, p.y);
+        separator = ", ";
+    }
+    std::printf("]}\n");
+    std::fflush(stdout);
 }
 
 // The list text ends its lines with CR LF for the dialog; a terminal wants LF.
@@ -86,7 +101,11 @@ int RunDefects(CliContext& context, const Arguments& args) {
         if (const int r = Detect(context, options.seconds); r != kExitOk) return r;
     }
     const defects::DefectTable table = defects::ReadDefectTable(g_camera);
-    PrintList(defects::FormatDefectList(table));
+    if (options.json) {
+        PrintJson(table);
+    } else {
+        PrintList(defects::FormatDefectList(table));
+    }
     if (!table.complete()) {
         g_camera.ShowStatusError();
         return context.CameraFailure();

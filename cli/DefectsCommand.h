@@ -1,5 +1,5 @@
 #pragma once
-// defects [--detect [--timeout SECONDS]]: the camera's white-spot detection
+// defects [--detect [--timeout SECONDS]] [--json]: the camera's white-spot detection
 // and its defect coordinate list.
 
 #include "cli/CliContext.h"

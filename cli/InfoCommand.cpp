@@ -1,14 +1,24 @@
-// info: vendor, model, serial number and version from the camera-information registers.
+// info [--json]: vendor, model, serial number and version from the camera-information registers.
+#include <array>
 #include <cstdio>
 
 #include "camera/Camera.h"
 #include "camera/CameraInfo.h"
 #include "cli/CommandTable.h"
+#include "cli/JsonText.h"
+#include "cli/SettingsText.h"
 
 namespace sltx::cli {
+namespace {
+
+constexpr std::array kOptions = {OptionSpec{"--json", false}};
+
+} // namespace
 
 int RunInfo(CliContext& context, const Arguments& args) {
-    if (!args.empty()) return CliContext::UsageError("info takes no arguments");
+    ParsedOptions parsed;
+    if (!CliContext::ParseArgs("info", args, kOptions, parsed)) return kExitUsage;
+    if (!parsed.operands.empty()) return CliContext::UsageError("info takes no arguments");
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
     for (int i = reg::kFirstCameraInfo; i < reg::kFirstCameraInfo + reg::kCameraInfoCount; ++i) {
         if (g_camera.ReadOne(i) < 0) {
@@ -17,6 +27,13 @@ int RunInfo(CliContext& context, const Arguments& args) {
         }
     }
     const CameraInfo info = DecodeCameraInfo(g_camera);
+    if (parsed.Has("--json")) {
+        std::printf("{\"%s\": %d, \"vendor\": %s, \"model\": %s, \"serial_number\": %s, \"version\": %s}\n",
+                    std::string(kFormatVersionKey).c_str(), kSettingsFormatVersion, JsonString(info.vendorName).c_str(),
+                    JsonString(info.modelName).c_str(), JsonString(info.serialNumber).c_str(),
+                    JsonString(info.version).c_str());
+        return kExitOk;
+    }
     std::printf("Vendor:        %s\n", info.vendorName.c_str());
     std::printf("Model:         %s\n", info.modelName.c_str());
     std::printf("Serial number: %s\n", info.serialNumber.c_str());

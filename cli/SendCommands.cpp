@@ -3,23 +3,35 @@
 
 #include "camera/Camera.h"
 #include "cli/CommandTable.h"
+#include "cli/PayloadCheck.h"
 
 namespace sltx::cli {
 namespace {
 
-// The protocol itself refuses payloads over 22 characters with its own status code.
-bool OnePayload(const Arguments& args, const char* command) {
-    if (args.size() == 1) return true;
-    CliContext::UsageError(std::string(command) + " takes exactly one PAYLOAD argument");
-    return false;
+// The one payload, checked before the channel opens; false after a usage error.
+bool OnePayload(const Arguments& args, const char* command, std::string& payload) {
+    ParsedOptions parsed;
+    if (!CliContext::ParseArgs(command, args, {}, parsed)) return false;
+    if (parsed.operands.size() != 1) {
+        CliContext::UsageError(std::string(command) + " takes exactly one PAYLOAD argument");
+        return false;
+    }
+    std::string error;
+    if (!CheckPayload(parsed.operands[0], error)) {
+        CliContext::UsageError(std::string(command) + ": " + error + "; nothing was sent");
+        return false;
+    }
+    payload = parsed.operands[0];
+    return true;
 }
 
 } // namespace
 
 int RunSend(CliContext& context, const Arguments& args) {
-    if (!OnePayload(args, "send")) return kExitUsage;
+    std::string payload;
+    if (!OnePayload(args, "send", payload)) return kExitUsage;
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
-    if (g_camera.SendFrame(args[0].c_str()) < 0) {
+    if (g_camera.SendFrame(payload.c_str()) < 0) {
         g_camera.ShowStatusError();
         return context.CameraFailure();
     }
@@ -27,10 +39,11 @@ int RunSend(CliContext& context, const Arguments& args) {
 }
 
 int RunQuery(CliContext& context, const Arguments& args) {
-    if (!OnePayload(args, "query")) return kExitUsage;
+    std::string payload;
+    if (!OnePayload(args, "query", payload)) return kExitUsage;
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
     char reply[proto::kCommandBufferSize] = {};
-    if (g_camera.SendAndReceive(args[0].c_str(), reply) < 0) {
+    if (g_camera.SendAndReceive(payload.c_str(), reply) < 0) {
         g_camera.ShowStatusError();
         return context.CameraFailure();
     }

@@ -20,4 +20,20 @@ ValueRange AcceptedRange(int index) {
     return {0, kLargestReplyValue};
 }
 
+std::vector<RangeViolation> OutOfRange(const std::array<int32_t, reg::kCount>& values) {
+    std::vector<RangeViolation> out;
+    for (int i = 0; i < reg::kCount; ++i) {
+        const ValueRange range = AcceptedRange(i);
+        const int32_t value = values[static_cast<size_t>(i)];
+        if (value < range.minimum || value > range.maximum) out.push_back({i, value, range});
+    }
+    return out;
+}
+
+std::string DescribeViolation(const RangeViolation& v) {
+    return "register " + std::to_string(v.index) + " \"" + GetRegisterName(v.index) + "\" holds " +
+           std::to_string(v.value) + ", outside " + std::to_string(v.range.minimum) + " to " +
+           std::to_string(v.range.maximum);
+}
+
 } // namespace sltx::cli

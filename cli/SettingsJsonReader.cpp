@@ -74,8 +74,9 @@ std::string RegisterLabel(int index) {
 
 } // namespace
 
-bool SettingsJsonReader::Read(std::string_view text, Settings& out, Error& error) {
+bool SettingsJsonReader::Read(std::string_view text, Settings& out, Error& error, RangeCheck check) {
     SettingsJsonReader reader(text);
+    reader.m_check = check;
     if (reader.ReadDocument(out)) return true;
     error = reader.m_error;
     return false;
@@ -127,6 +128,7 @@ bool SettingsJsonReader::ReadDocument(Settings& out) {
 
     Settings values{};
     bool haveList = false;
+    bool haveVersion = false;
     SkipBlanks();
     if (Peek() == '}' && !AtEnd()) {
         ++m_pos;
@@ -136,11 +138,19 @@ bool SettingsJsonReader::ReadDocument(Settings& out) {
             const size_t keyAt = m_pos;
             std::string key;
             if (!ReadString(key)) return false;
-            if (key != kRegistersKey) return FailAt(keyAt, "unknown key \"" + Shown(key) + "\"; the document holds only \"registers\"");
-            if (haveList) return FailAt(keyAt, "the key \"registers\" is given twice");
-            if (!Expect(':', "':'")) return false;
-            if (!ReadRegisterList(values)) return false;
-            haveList = true;
+            if (key == kFormatVersionKey) {
+                if (haveVersion) return FailAt(keyAt, "the key \"" + key + "\" is given twice");
+                if (!Expect(':', "':'") || !ReadFormatVersion()) return false;
+                haveVersion = true;
+            } else if (key == kRegistersKey) {
+                if (haveList) return FailAt(keyAt, "the key \"registers\" is given twice");
+                if (!Expect(':', "':'")) return false;
+                if (!ReadRegisterList(values)) return false;
+                haveList = true;
+            } else {
+                return FailAt(keyAt, "unknown key \"" + Shown(key) + "\"; the document holds only \"" +
+                                         std::string(kFormatVersionKey) + "\" and \"registers\"");
+            }
             SkipBlanks();
             if (Peek() == ',' && !AtEnd()) {
                 ++m_pos;
@@ -260,7 +270,7 @@ bool SettingsJsonReader::StoreEntry(const Entry& entry, Settings& values) {
     if (value.kind != Scalar::Kind::Integer) {
         return FailAt(value.position, RegisterLabel(i) + ": value " + Shown(value.lexeme) + " is not an integer");
     }
-    const ValueRange range = AcceptedRange(i);
+    const ValueRange range = m_check == RangeCheck::Register ? AcceptedRange(i) : ValueRange{INT32_MIN, INT32_MAX};
     if (!value.fits || value.integer < range.minimum || value.integer > range.maximum) {
         return FailAt(value.position, RegisterLabel(i) + ": value " + Shown(value.lexeme) + " is outside " +
                                           std::to_string(range.minimum) + " to " + std::to_string(range.maximum));
@@ -268,6 +278,22 @@ bool SettingsJsonReader::StoreEntry(const Entry& entry, Settings& values) {
     m_seen[row] = true;
     m_seenAt[row] = index.position;
     values[row] = static_cast<int32_t>(value.integer);
+    return true;
+}
+
+bool SettingsJsonReader::ReadFormatVersion() {
+    SkipBlanks();
+    Scalar version;
+    if (!ReadScalar(version)) return false;
+    if (version.kind != Scalar::Kind::Integer || !version.fits || version.integer < 1) {
+        return FailAt(version.position, "\"" + std::string(kFormatVersionKey) + "\" " + Shown(version.lexeme) +
+                                            " is not a version number");
+    }
+    if (version.integer > kSettingsFormatVersion) {
+        return FailAt(version.position, "the document is of format version " + Shown(version.lexeme) +
+                                            "; this program reads up to version " +
+                                            std::to_string(kSettingsFormatVersion));
+    }
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Reads a register set from the JSON form that read-all --json prints:
-//   {"registers": [{"index": 0, "name": "HD Reset", "value": 1}, ...]}
+//   {"format_version": 1, "registers": [{"index": 0, "name": "HD Reset", "value": 1}, ...]}
+// "format_version" may be missing (documents written before it was added);
+// a version above kSettingsFormatVersion is refused.
 // Every register 0 to 70 must appear exactly once with an integer value in
 // its accepted range (SettingRange.h); "name" is optional and only for
 // people, the index decides. Keys may come in any order; any other key is
@@ -25,8 +27,12 @@ public:
         std::string message;
     };
 
+    // Register: every value within its register's accepted range.
+    // Anything: any 32-bit value (--force).
+    enum class RangeCheck { Register, Anything };
+
     // out is written only when the whole text is good.
-    static bool Read(std::string_view text, Settings& out, Error& error);
+    static bool Read(std::string_view text, Settings& out, Error& error, RangeCheck check = RangeCheck::Register);
 
 private:
     // One scalar after a key: its kind, its text as written and where it starts.
@@ -54,6 +60,7 @@ private:
     bool ReadRegisterList(Settings& values);
     bool ReadEntry(Entry& entry);
     bool StoreEntry(const Entry& entry, Settings& values);
+    bool ReadFormatVersion();
     bool ReadString(std::string& decoded);
     bool ReadEscape(std::string& decoded);
     bool ReadHex4(uint32_t& code);
@@ -72,6 +79,7 @@ private:
 
     std::string_view m_text;
     size_t m_pos = 0;
+    RangeCheck m_check = RangeCheck::Register;
     Error m_error;
     // Where each index was first given, to name the earlier place of a duplicate.
     std::array<size_t, reg::kCount> m_seenAt{};

@@ -4,6 +4,7 @@
 
 #include "camera/RegisterTable.h"
 #include "cli/JsonText.h"
+#include "cli/SettingRange.h"
 
 namespace sltx::cli {
 namespace {
@@ -24,7 +25,9 @@ int ListedRowCount() {
     return n;
 }
 
-std::string SettingsAsText(const Settings& values) {
+namespace {
+
+std::string ListingOf(const Settings& values, bool marked) {
     std::string out;
     for (int i = 0; i < reg::kCount; ++i) {
         if (!IsListedRow(i)) continue;
@@ -32,13 +35,25 @@ std::string SettingsAsText(const Settings& values) {
         std::string name = GetRegisterName(i);
         if (name.size() < kNameColumn) name.append(kNameColumn - name.size(), ' ');
         out += (i < kTwoDigits ? " " : "") + std::to_string(i) + "  " + name + " " +
-               std::to_string(values[static_cast<size_t>(i)]) + "\n";
+               std::to_string(values[static_cast<size_t>(i)]);
+        const ValueRange range = AcceptedRange(i);
+        if (marked && (values[static_cast<size_t>(i)] < range.minimum || values[static_cast<size_t>(i)] > range.maximum)) {
+            out += "  <- outside " + std::to_string(range.minimum) + " to " + std::to_string(range.maximum);
+        }
+        out += "\n";
     }
     return out;
 }
 
+} // namespace
+
+std::string SettingsAsText(const Settings& values) { return ListingOf(values, false); }
+
+std::string SettingsAsMarkedText(const Settings& values) { return ListingOf(values, true); }
+
 std::string SettingsAsJson(const Settings& values) {
-    std::string out = "{\"registers\": [";
+    std::string out = "{\"" + std::string(kFormatVersionKey) + "\": " + std::to_string(kSettingsFormatVersion) +
+                      ", \"registers\": [";
     const char* separator = "\n";
     for (int i = 0; i < reg::kCount; ++i) {
         if (!IsListedRow(i)) continue;

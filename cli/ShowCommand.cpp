@@ -1,33 +1,36 @@
-// show FILE [--json]: a data file's values, offline, in the forms of read-all.
+// show FILE|- [--format sl|json] [--json]: a data file's values, offline, in
+// the forms of read-all; values outside their range are marked and make the
+// exit status 65.
+#include <array>
 #include <cstdio>
 
 #include "cli/CommandTable.h"
+#include "cli/SettingRange.h"
 #include "cli/SettingsFiles.h"
 
 namespace sltx::cli {
+namespace {
+
+constexpr std::array kOptions = {OptionSpec{"--json", false}, OptionSpec{"--format", true}};
+
+} // namespace
 
 int RunShow(CliContext&, const Arguments& args) {
-    std::string path;
-    bool json = false;
-    for (const std::string& arg : args) {
-        if (arg == "--json") {
-            json = true;
-        } else if (path.empty() && !arg.empty() && arg[0] != '-') {
-            path = arg;
-        } else {
-            return CliContext::UsageError("show: unexpected argument '" + arg + "'");
-        }
-    }
-    if (path.empty()) return CliContext::UsageError("show needs a FILE.sl (or FILE.json) argument");
+    ParsedOptions parsed;
+    if (!CliContext::ParseArgs("show", args, kOptions, parsed)) return kExitUsage;
+    if (parsed.operands.size() != 1) return CliContext::UsageError("show needs one FILE.sl (or FILE.json) argument");
+    const std::string& path = parsed.operands[0];
     SettingsFormat format = SettingsFormat::DataFile;
-    if (!FormatOf(path, format)) {
-        return CliContext::UsageError("show: '" + path + "' is neither a .sl data file nor a .json text form");
-    }
+    std::string error;
+    if (!ChooseFormat(path, parsed.Value("--format"), format, error)) return CliContext::UsageError("show: " + error);
     Settings values{};
+    // A .json form holds only values within range; a .sl file may hold any.
     if (const int r = LoadSettings(path, format, values); r != kExitOk) return r;
-    const std::string text = json ? SettingsAsJson(values) : SettingsAsText(values);
+    const bool json = parsed.Has("--json");
+    const std::string text = json ? SettingsAsJson(values) : SettingsAsMarkedText(values);
     std::fwrite(text.data(), 1, text.size(), stdout);
-    return kExitOk;
+    std::fflush(stdout);
+    return CheckRanges(path, values, "Values outside their range are marked; the camera would not take them.");
 }
 
 } // namespace sltx::cli

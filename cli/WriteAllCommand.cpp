@@ -1,15 +1,21 @@
-// write-all FILE.sl [--verify]: loads a data file and writes it to the camera,
-// as the desktop program does after opening a file; --verify then reads every
-// written register back and lists those the camera does not hold as written.
+// write-all FILE|- [--format sl|json] [--verify] [--force]: loads a data file
+// (.sl or its .json form) and writes it to the camera, as the desktop program
+// does after opening a file; --verify then reads every written register back
+// and lists those the camera does not hold as written.
+#include <array>
 #include <cstdio>
 
 #include "camera/Camera.h"
 #include "cli/CommandTable.h"
 #include "cli/DataFileMessages.h"
 #include "cli/SettingsDiff.h"
+#include "cli/SettingsFiles.h"
 
 namespace sltx::cli {
 namespace {
+
+constexpr std::array kOptions = {OptionSpec{"--verify", false}, OptionSpec{"--force", false},
+                                 OptionSpec{"--format", true}};
 
 bool IsWritten(int index) { return (g_registerTable[static_cast<size_t>(index)].flags & RF_WRITE_ALL) != 0; }
 
@@ -49,37 +55,51 @@ int Verify(CliContext& context, const Settings& written) {
     return kExitDiffer;
 }
 
+// After a write that stopped: how far it came, from the row observer.
+void ReportPartialWrite(const CliContext& context) {
+    const int failed = context.LastRow();
+    if (failed < 0) return;
+    std::fprintf(stderr, "Wrote %d of %d registers; register %d \"%s\" failed, the registers after it were not written.\n",
+                 context.RowsDone(), WriteAllRows(), failed, GetRegisterName(failed).c_str());
+}
+
 } // namespace
 
 int RunWriteAll(CliContext& context, const Arguments& args) {
-    std::string path;
-    bool verify = false;
-    for (const std::string& arg : args) {
-        if (arg == "--verify") {
-            verify = true;
-        } else if (path.empty() && !arg.empty() && arg[0] != '-') {
-            path = arg;
-        } else {
-            return CliContext::UsageError("write-all takes one FILE.sl argument and --verify");
-        }
+    ParsedOptions parsed;
+    if (!CliContext::ParseArgs("write-all", args, kOptions, parsed)) return kExitUsage;
+    if (parsed.operands.size() != 1 || parsed.operands[0].empty()) {
+        return CliContext::UsageError("write-all takes exactly one FILE (.sl or .json) argument");
     }
-    if (path.empty()) return CliContext::UsageError("write-all takes exactly one FILE.sl argument");
+    const std::string& path = parsed.operands[0];
+    SettingsFormat format = SettingsFormat::DataFile;
+    std::string error;
+    if (!ChooseFormat(path, parsed.Value("--format"), format, error)) return CliContext::UsageError("write-all: " + error);
+    const bool force = parsed.Has("--force");
 
     // The whole file is checked before any value is stored or the camera is touched.
-    const SlDataFile::LoadResult loaded = SlDataFile::Load(path, g_camera);
-    if (loaded.status != SlDataFile::LoadStatus::Ok) return ReportLoadFailure(path, loaded);
     Settings written{};
-    for (int i = 0; i < reg::kCount; ++i) written[static_cast<size_t>(i)] = g_camera.GetValue(i);
+    if (const int r = LoadSettings(path, format, written, force); r != kExitOk) return r;
+    if (!force) {
+        if (const int r = CheckRanges(path, written,
+                                      "Nothing was sent to the camera; --force sends the values as they are.");
+            r != kExitOk) {
+            return r;
+        }
+    }
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
+    for (int i = 0; i < reg::kCount; ++i) g_camera.SetValue(i, written[static_cast<size_t>(i)], true);
+    for (int i = 0; i < reg::kCount; ++i) written[static_cast<size_t>(i)] = g_camera.GetValue(i);
 
     context.StartRowProgress("Writing", WriteAllRows());
     const int32_t result = g_camera.WriteAll();
     context.EndRowProgress();
     if (result < 0) {
         g_camera.ShowStatusError();
+        ReportPartialWrite(context);
         return context.CameraFailure();
     }
-    return verify ? Verify(context, written) : kExitOk;
+    return parsed.Has("--verify") ? Verify(context, written) : kExitOk;
 }
 
 } // namespace sltx::cli

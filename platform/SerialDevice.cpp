@@ -79,41 +79,64 @@ bool StopFlagsFor(int32_t stopBits, tcflag_t* flags) {
     }
 }
 
+SerialOpenFailure::Kind KindOfOpenErrno(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO: return SerialOpenFailure::Kind::Missing;
+    case EACCES:
+    case EPERM: return SerialOpenFailure::Kind::Permission;
+    case EBUSY: return SerialOpenFailure::Kind::Busy;
+    case EISDIR:
+    case ENOTDIR: return SerialOpenFailure::Kind::NotTerminal;
+    default: return SerialOpenFailure::Kind::Other;
+    }
+}
+
 bool IsHangupErrno(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
 
 } // namespace
 
 std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, OpenError* error) {
-    OpenError dummy = OpenError::None;
-    OpenError& reason = error ? *error : dummy;
-    reason = OpenError::None;
-    if (path.empty()) {
-        reason = OpenError::CannotOpen;
-        return nullptr;
+    SerialOpenFailure failure;
+    std::unique_ptr<SerialDevice> device = Open(path, failure);
+    if (error != nullptr) {
+        switch (failure.kind) {
+        case SerialOpenFailure::Kind::None: *error = OpenError::None; break;
+        case SerialOpenFailure::Kind::Busy: *error = OpenError::Held; break;
+        case SerialOpenFailure::Kind::NoHardware: *error = OpenError::NoSuchPort; break;
+        default: *error = OpenError::CannotOpen; break;
+        }
     }
+    return device;
+}
+
+std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, SerialOpenFailure& failure) {
+    using Kind = SerialOpenFailure::Kind;
+    failure = SerialOpenFailure{};
+    const auto fail = [&](Kind kind, int systemError) {
+        failure = ExplainSerialOpenFailure(path, kind, systemError);
+        return nullptr;
+    };
+    if (path.empty()) return fail(Kind::Missing, ENOENT);
     // O_NONBLOCK: a plain open would wait for carrier detect on a 3-wire cable.
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        reason = OpenError::CannotOpen;
-        return nullptr;
-    }
+    if (fd < 0) return fail(KindOfOpenErrno(errno), errno);
     if (!isatty(fd)) {
+        const int notTerminal = errno;
         ::close(fd);
-        reason = OpenError::CannotOpen;
-        return nullptr;
+        return fail(Kind::NotTerminal, notTerminal);
     }
     // TIOCEXCL does not stop root, so the lock is what really holds the port.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        reason = OpenError::Held;
-        return nullptr;
+        return fail(Kind::Busy, EBUSY);
     }
     // A /dev/ttyS* node without hardware behind it opens and then fails.
     serial_struct info{};
     if (ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type == PORT_UNKNOWN) {
         ::close(fd);
-        reason = OpenError::NoSuchPort;
-        return nullptr;
+        return fail(Kind::NoHardware, 0);
     }
     ioctl(fd, TIOCEXCL);
     std::unique_ptr<SerialDevice> device(new SerialDevice(fd));

@@ -11,6 +11,7 @@
 #include "platform/ByteChannel.h"
 #include "platform/Deadline.h"
 #include "platform/LowLatencyMode.h"
+#include "platform/SerialOpenFailure.h"
 
 namespace sltx {
 
@@ -23,6 +24,9 @@ public:
     // exclusively (TIOCEXCL and an flock). Asks the driver for low latency
     // (put back at close). Returns nullptr and the reason on failure.
     static std::unique_ptr<SerialDevice> Open(const std::string& path, OpenError* error = nullptr);
+    // The same; on failure, failure tells why in words (path, the system's
+    // reason and a hint), for the status text shown to the user.
+    static std::unique_ptr<SerialDevice> Open(const std::string& path, SerialOpenFailure& failure);
 
     ~SerialDevice() override;
 

@@ -25,6 +25,7 @@ constexpr const char* kDeviceLink = "device";
 constexpr const char* kDriverLink = "driver";
 constexpr const char* kUartTypeAttribute = "type";
 constexpr const char* kUsbVendorAttribute = "idVendor";   // marks the USB device itself
+constexpr const char* kUsbProductId = "idProduct";
 constexpr const char* kUsbManufacturer = "manufacturer";
 constexpr const char* kUsbProduct = "product";
 constexpr const char* kUsbSerial = "serial";
@@ -108,7 +109,7 @@ std::string UartDescription(const std::string& typeText) {
     return "UART type " + typeText;
 }
 
-// Manufacturer, product and serial number of the USB device a port belongs
+// Manufacturer, product, serial number and ids of the USB device a port belongs
 // to: the nearest folder above it that has a vendor id.
 void ReadUsbAttributes(const fs::path& deviceFolder, const fs::path& devicesRoot, SerialPortInfo& port) {
     for (fs::path folder = deviceFolder; !folder.empty() && folder != devicesRoot && folder != folder.root_path();
@@ -118,6 +119,8 @@ void ReadUsbAttributes(const fs::path& deviceFolder, const fs::path& devicesRoot
             port.manufacturer = ReadAttribute(folder / kUsbManufacturer);
             port.product = ReadAttribute(folder / kUsbProduct);
             port.serial = ReadAttribute(folder / kUsbSerial);
+            port.vendorId = ReadAttribute(folder / kUsbVendorAttribute);
+            port.productId = ReadAttribute(folder / kUsbProductId);
             return;
         }
     }

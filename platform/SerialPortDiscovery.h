@@ -25,6 +25,8 @@ struct SerialPortInfo {
     std::string manufacturer;  // USB attributes, empty for other ports
     std::string product;
     std::string serial;
+    std::string vendorId;      // USB idVendor and idProduct, four hex digits each
+    std::string productId;
     std::string description;   // e.g. "FTDI FT232R USB UART A50285BI", "16550A UART"
 
     // The name to store for a mapping: the by-id name when there is one (it
