@@ -1,7 +1,7 @@
 // sltx-remote: the desktop control program of the SL-TX(R)700_900NCK camera.
 // Started as "Vantor engineer mode" (a link to this program) it shows the
 // engineer's full Interface menu. "--simulate" runs it against the camera
-// simulator on COM1.
+// simulator on COM1; "--version" prints the version and ends at once.
 
 #include <QApplication>
 #include <QIcon>
@@ -15,6 +15,13 @@
 #include "app/SimulatorProcess.h"
 
 int main(int argc, char** argv) {
+    // Answered before any window system connection or window is made.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--version") {
+            std::printf("sltx-remote %s\n", SLTX_VERSION);
+            return 0;
+        }
+    }
     QApplication qtApp(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/sltx-remote/sltx-remote.png")));
 

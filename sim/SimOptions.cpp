@@ -310,6 +310,7 @@ std::string SimOptionsHelp(const std::string& programName) {
         text += head + row.help + "\n";
     }
     text += "  --help                      show this text and exit\n";
+    text += "  --version                   print the version and exit\n";
     return text;
 }
 

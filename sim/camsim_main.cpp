@@ -48,6 +48,10 @@ int main(int argc, char** argv) {
             std::fputs(sltx::sim::SimOptionsHelp("sltx-camsim").c_str(), stdout);
             return kExitOk;
         }
+        if (arg == "--version") {
+            std::printf("sltx-camsim %s\n", SLTX_VERSION);
+            return kExitOk;
+        }
     }
     sltx::sim::SimOptions options;
     std::string error;

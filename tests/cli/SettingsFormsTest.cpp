@@ -3,10 +3,19 @@
 // ranges, and the comparison listing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
 
 #include "camera/RegisterIndex.h"
 #include "camera/RegisterTable.h"
+#include "cli/DesktopPortSettings.h"
+#include "cli/OptionParser.h"
+#include "cli/PayloadCheck.h"
+#include "cli/RegisterNames.h"
 #include "cli/SettingRange.h"
 #include "cli/SettingsDiff.h"
 #include "cli/SettingsJsonReader.h"
@@ -68,10 +77,16 @@ TEST(SettingsJsonReader, RefusesBadDocumentsNamingThePlaceAndTheRegister) {
     } cases[] = {
         {"empty", "", 1, 1, "no JSON document"},
         {"not an object", "[1, 2]", 1, 1, "expected '{'"},
-        {"cut short", good.substr(0, good.size() / 2), 0, 0, "ends where"},
+        {"cut short", good.substr(0, good.find("},\n", good.size() / 2) + 2), 0, 0, "ends where"},
         {"text after the end", good + "x", 74, 1, "after the end of the document"},
         {"missing comma", WithValue(good, "768},", "768}"), 11, 3, "expected ',' or ']'"},
-        {"unknown top key", WithValue(good, "\"registers\"", "\"register\""), 1, 2, "unknown key \"register\""},
+        {"unknown top key", WithValue(good, "\"registers\"", "\"register\""), 1, 23, "unknown key \"register\""},
+        {"newer format", WithValue(good, "\"format_version\": 1", "\"format_version\": 2"), 1, 20,
+         "the document is of format version 2; this program reads up to version 1"},
+        {"format as text", WithValue(good, "\"format_version\": 1", "\"format_version\": \"1\""), 1, 20,
+         "\"format_version\" \"1\" is not a version number"},
+        {"format twice", WithValue(good, "\"format_version\": 1,", "\"format_version\": 1, \"format_version\": 1,"),
+         1, 23, "the key \"format_version\" is given twice"},
         {"unknown entry key", WithValue(good, gainEntry, "{\"index\": 8, \"gain\": 1, \"value\": 768}"), 10, 16,
          "unknown key \"gain\""},
         {"key twice", WithValue(good, gainEntry, "{\"index\": 8, \"value\": 1, \"value\": 768}"), 10, 28,
@@ -102,7 +117,7 @@ TEST(SettingsJsonReader, RefusesBadDocumentsNamingThePlaceAndTheRegister) {
         out.fill(-1);
         SettingsJsonReader::Error error;
         EXPECT_FALSE(SettingsJsonReader::Read(c.text, out, error)) << c.what;
-        EXPECT_NE(error.message.find(c.message), std::string::npos) << c.what << ": " << error.message;
+        EXPECT_NE(error.message.find(c.message), std::string::npos) << c.what << ": [" << error.message << "]";
         if (c.line != 0) {
             EXPECT_EQ(error.line, c.line) << c.what << ": " << error.message;
             EXPECT_EQ(error.column, c.column) << c.what << ": " << error.message;
@@ -164,6 +179,155 @@ TEST(SettingsText, TextFormListsTheReadableRowsLikeReadAll) {
     EXPECT_NE(text.find("70  Camera Information             0\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("(Reserved)"), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 71);
+}
+
+TEST(SettingsText, JsonFormCarriesItsFormatVersionAndTheOldFormStillReads) {
+    const std::string json = SettingsAsJson(SampleSettings());
+    EXPECT_EQ(json.rfind("{\"format_version\": 1, \"registers\": [\n", 0), 0u) << json.substr(0, 60);
+    // Documents written before the key existed.
+    const std::string old = WithValue(json, "\"format_version\": 1, ", "");
+    Settings read{};
+    SettingsJsonReader::Error error;
+    ASSERT_TRUE(SettingsJsonReader::Read(old, read, error)) << error.message;
+    EXPECT_EQ(read, SampleSettings());
+}
+
+TEST(SettingsText, MarkedListingFlagsEachValueOutsideItsRange) {
+    Settings values = SampleSettings();
+    values[reg::kGainLevel] = 99999;
+    values[reg::kShutterSpeed] = -5;
+    const std::string text = SettingsAsMarkedText(values);
+    EXPECT_NE(text.find(" 8  Gain Level                     99999  <- outside 0 to 768\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" 5  Shutter Speed                  -5  <- outside 0 to 255\n"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '<'), 2);
+    const std::vector<RangeViolation> violations = OutOfRange(values);
+    ASSERT_EQ(violations.size(), 2u);
+    EXPECT_EQ(DescribeViolation(violations[0]), "register 5 \"Shutter Speed\" holds -5, outside 0 to 255");
+    EXPECT_EQ(DescribeViolation(violations[1]), "register 8 \"Gain Level\" holds 99999, outside 0 to 768");
+    EXPECT_TRUE(OutOfRange(SampleSettings()).empty());
+}
+
+TEST(SettingsJsonReader, ForceTakesAnyThirtyTwoBitValueButNotTheReservedRow) {
+    const std::string json = WithValue(SettingsAsJson(SampleSettings()), "\"value\": 768}", "\"value\": 99999}");
+    Settings read{};
+    SettingsJsonReader::Error error;
+    EXPECT_FALSE(SettingsJsonReader::Read(json, read, error));
+    ASSERT_TRUE(SettingsJsonReader::Read(json, read, error, SettingsJsonReader::RangeCheck::Anything)) << error.message;
+    EXPECT_EQ(read[reg::kGainLevel], 99999);
+}
+
+TEST(OptionParser, SharedSyntaxOfEveryCommand) {
+    constexpr std::array spec = {OptionSpec{"--json", false}, OptionSpec{"-o", true}, OptionSpec{"--format", true}};
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+        std::vector<std::string> operands;
+        std::string output;   // value of -o
+        std::string format;   // value of --format
+        bool json;
+        bool help;
+        std::string error;
+    } cases[] = {
+        {{"a.sl", "--json"}, true, {"a.sl"}, "", "", true, false, ""},
+        {{"-o", "x.json", "--format=json"}, true, {}, "x.json", "json", false, false, ""},
+        {{"--format", "sl", "-"}, true, {"-"}, "", "sl", false, false, ""},
+        {{"--", "--json", "-o"}, true, {"--json", "-o"}, "", "", false, false, ""},
+        {{"x", "--help"}, true, {"x"}, "", "", false, true, ""},
+        {{"-h"}, true, {}, "", "", false, true, ""},
+        {{"--", "--help"}, true, {"--help"}, "", "", false, false, ""},
+        {{"--format="}, true, {}, "", "", false, false, ""},
+        {{"--json=1"}, false, {}, "", "", false, false, "option --json takes no value"},
+        {{"--xml"}, false, {}, "", "", false, false, "unknown option '--xml'"},
+        {{"--xml=1"}, false, {}, "", "", false, false, "unknown option '--xml'"},
+        {{"-o"}, false, {}, "", "", false, false, "option -o needs a value"},
+    };
+    for (const auto& c : cases) {
+        ParsedOptions parsed;
+        std::string error;
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        ASSERT_EQ(OptionParser::Parse(c.args, spec, parsed, error), c.ok) << joined << error;
+        EXPECT_EQ(error, c.error) << joined;
+        if (!c.ok) continue;
+        EXPECT_EQ(parsed.operands, c.operands) << joined;
+        EXPECT_EQ(parsed.Value("-o").value_or(""), c.output) << joined;
+        EXPECT_EQ(parsed.Value("--format").value_or(""), c.format) << joined;
+        EXPECT_EQ(parsed.Has("--json"), c.json) << joined;
+        EXPECT_EQ(parsed.help, c.help) << joined;
+        EXPECT_EQ(OptionParser::AsksForHelp(c.args), c.help) << joined;
+    }
+}
+
+TEST(PayloadCheck, OneToTwentyTwoPrintableAsciiCharacters) {
+    const struct {
+        std::string payload;
+        std::string error;  // empty: accepted
+    } cases[] = {
+        {"01FF8108000000", ""},
+        {" ~", ""},
+        {std::string(22, 'A'), ""},
+        {"", "the payload is empty; give 1 to 22 printable ASCII characters"},
+        {std::string(23, 'A'), "the payload has 23 characters; a message carries at most 22"},
+        {"\xC3\xA9", "character 1 of the payload (byte 0xC3) is not printable ASCII"},
+        {"ab\x7F", "character 3 of the payload (byte 0x7F) is not printable ASCII"},
+        {"a\tb", "character 2 of the payload (byte 0x09) is not printable ASCII"},
+        {std::string("a\0b", 3), "character 2 of the payload (byte 0x00) is not printable ASCII"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(CheckPayload(c.payload, error), c.error.empty()) << c.payload;
+        EXPECT_EQ(error, c.error) << c.payload;
+    }
+}
+
+TEST(RegisterNames, NamesMatchInAnyCaseAndRepeatedNamesNeedTheNumber) {
+    const struct {
+        std::string text;
+        int index;          // -1: refused
+        std::string error;
+    } cases[] = {
+        {"Gain Level", 8, ""},
+        {"gain-level", 8, ""},
+        {"  GAIN__level ", 8, ""},
+        {"Shutter Speed", -1, "the name 'Shutter Speed' belongs to registers 5 and 7; give the number"},
+        {"HD Reset", 0, ""},
+        {"Gain", -1, "'Gain' is neither a register number (0 to 70) nor a register name ('sltxctl show' and "
+                     "'read-all' list the names)"},
+        {"Sub Voltage", -1, "the name 'Sub Voltage' belongs to registers 42, 43, 44, 45, 46 and 47; give the number"},
+        {"adjust gain", -1, "the name 'adjust gain' belongs to registers 16 and 17; give the number"},
+        {"(Reserved)", -1, "'(Reserved)' is neither a register number (0 to 70) nor a register name ('sltxctl show' "
+                           "and 'read-all' list the names)"},
+    };
+    for (const auto& c : cases) {
+        int index = -1;
+        std::string error;
+        EXPECT_EQ(FindRegisterByName(c.text, index, error), c.index >= 0) << c.text;
+        if (c.index >= 0) EXPECT_EQ(index, c.index) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+    // Every name that is not repeated finds its own register.
+    for (int i = 0; i < reg::kReserved; ++i) {
+        const std::vector<int> named = RegistersNamed(GetRegisterName(i));
+        ASSERT_FALSE(named.empty()) << i;
+        if (named.size() == 1) EXPECT_EQ(named.front(), i);
+    }
+}
+
+TEST(DesktopPortSettings, ReadsTheDesktopsIniFileAsQtWritesIt) {
+    char path[] = "/tmp/sltx-desktop-settings-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    std::ofstream(path) << "[Settings]\nCOM%20Port=3\n\n[Ports]\nCOM3=/dev/serial/by-id/usb-FTDI_x-if00-port0\n"
+                           "COM4=\"tcp://192.0.2.1:3001\"\nCOM11=/dev/ttyX\nCOMx=/dev/ttyY\n\n[Other]\nCOM5=/dev/ttyZ\n";
+    const DesktopPortSettings settings = DesktopPortSettings::LoadFile(path);
+    std::remove(path);
+    EXPECT_EQ(settings.ComPort(), 3);
+    EXPECT_EQ(settings.PortPath(3), "/dev/serial/by-id/usb-FTDI_x-if00-port0");
+    EXPECT_EQ(settings.PortPath(4), "tcp://192.0.2.1:3001");
+    EXPECT_EQ(settings.PortPath(5), "");   // another section
+    EXPECT_EQ(settings.PortPath(11), "");  // beyond COM 10
+    EXPECT_EQ(DesktopPortSettings::LoadFile("/nonexistent/x.conf").ComPort(), 0);
 }
 
 } // namespace
