@@ -1,6 +1,7 @@
 #include "cli/OptionParser.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sltx::cli {
 namespace {
@@ -23,8 +24,10 @@ bool OptionParser::SplitAssignment(const std::string& arg, std::string& name, st
     if (arg.rfind("--", 0) != 0) return false;
     const size_t equals = arg.find('=');
     if (equals == std::string::npos || equals == 2) return false;
-    name = arg.substr(0, equals);
+    // arg may be name itself: take both parts before either is written.
+    std::string option = arg.substr(0, equals);
     value = arg.substr(equals + 1);
+    name = std::move(option);
     return true;
 }
 

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,8 +61,13 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     // Runs sltxctl with time-outs divided by 100, so a silent camera costs milliseconds.
-    RunResult Run(std::vector<std::string> args, std::vector<std::string> env = {}) {
-        args.insert(args.begin(), SLTXCTL_PATH);
+    // stdinPath: a file for standard input (else /dev/null).
+    RunResult Run(std::vector<std::string> args, std::vector<std::string> env = {}, const std::string& stdinPath = "") {
+        return RunProgram(SLTXCTL_PATH, std::move(args), std::move(env), stdinPath);
+    }
+    RunResult RunProgram(const std::string& program, std::vector<std::string> args, std::vector<std::string> env = {},
+                         const std::string& stdinPath = "") {
+        args.insert(args.begin(), program);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -72,6 +81,8 @@ protected:
         const fs::path errPath = dir_ / "stderr";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinPath.empty() ? "/dev/null" : stdinPath.c_str(),
+                                         O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = -1;
@@ -142,8 +153,10 @@ TEST_F(SltxctlTest, InfoQueryAndSend) {
     const RunResult query = Run({"--device", camera.Path(), "query", "01FF8108000000"});
     EXPECT_EQ(query.exitCode, 0) << query.err;
     EXPECT_EQ(query.out, "0A0000\n");
-    const RunResult tooLong = Run({"--device", camera.Path(), "send", "01234567890123456789012"});
-    EXPECT_EQ(tooLong.exitCode, 26);
+    const RunResult json = Run({"--device", camera.Path(), "info", "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_EQ(json.out, "{\"format_version\": 1, \"vendor\": \"" + info.out.substr(15, info.out.find('\n') - 15) +
+                            "\", \"model\": \"SL-TXR900NCK\", \"serial_number\": \"12345678\", \"version\": \"1.0.2.3\"}\n");
 }
 
 TEST_F(SltxctlTest, ChannelFailuresExitWithTheStatusCode) {
@@ -151,9 +164,193 @@ TEST_F(SltxctlTest, ChannelFailuresExitWithTheStatusCode) {
     const RunResult timeout = Run({"--device", silent.Path(), "get", "5"});
     EXPECT_EQ(timeout.exitCode, 5);
     EXPECT_EQ(timeout.err, "ERROR - Communication time out detected.\nCheck the connection.\n");
-    const RunResult missing = Run({"--device", PathOf("no-such-device"), "info"});
-    EXPECT_EQ(missing.exitCode, 4);
-    EXPECT_NE(missing.err.find("ERROR - "), std::string::npos);
+}
+
+// The status line stays as it was; the cause follows on the next line.
+TEST_F(SltxctlTest, OpenFailuresNameTheDeviceAndTheCause) {
+    std::ofstream(PathOf("plain")) << "x";
+    int master = -1;
+    int slave = -1;
+    char pts[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, pts, nullptr, nullptr), 0);
+    ASSERT_EQ(::flock(slave, LOCK_EX | LOCK_NB), 0);  // held, as by another program
+    std::ifstream comm("/proc/self/comm");
+    std::string self;
+    std::getline(comm, self);
+    const std::string first = "ERROR - Can not open communciation port.\n";
+    const struct {
+        std::string device;
+        std::string cause;
+    } cases[] = {
+        {PathOf("no-such-device"),
+         PathOf("no-such-device") + ": No such file or directory. 'sltxctl ports' lists the serial ports that are there."},
+        {dir_.string(), dir_.string() + ": a directory; not a serial port."},
+        {"/dev/null", "/dev/null: not a terminal device; not a serial port."},
+        {PathOf("plain"), PathOf("plain") + ": not a terminal device; not a serial port."},
+        {pts, std::string(pts) + ": Device or resource busy; in use by another program (" + self + ", process " +
+                  std::to_string(::getpid()) + ")."},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = Run({"--device", c.device, "info"});
+        EXPECT_EQ(r.exitCode, 4) << c.device;
+        EXPECT_EQ(r.err, first + c.cause + "\n");
+    }
+    // Through a COM number as well.
+    const RunResult port = Run({"--port", "2", "info"}, {"SLTX_COM2=/dev/null"});
+    EXPECT_EQ(port.exitCode, 4);
+    EXPECT_EQ(port.err, first + "/dev/null: not a terminal device; not a serial port.\n");
+    ::close(slave);
+    ::close(master);
+}
+
+// Device names and port numbers that cannot name a port end before anything opens.
+TEST_F(SltxctlTest, MalformedDeviceNamesAndPortNumbersAreUsageErrors) {
+    const struct {
+        std::vector<std::string> channel;
+        std::string message;
+    } cases[] = {
+        {{"--device", "tcp://127.0.0.1"},
+         "--device 'tcp://127.0.0.1' has no port number; write tcp://HOST:PORT (PORT 1 to 65535)"},
+        {{"--device", "tcp://host:99999"}, "--device 'tcp://host:99999': the port 99999 is outside 1 to 65535"},
+        {{"--device", "rfc2217://host:0"}, "--device 'rfc2217://host:0': the port 0 is outside 1 to 65535"},
+        {{"--device", "rfc2217://host:telnet"},
+         "--device 'rfc2217://host:telnet': the port 'telnet' is not a number; write rfc2217://HOST:PORT (PORT 1 to 65535)"},
+        {{"--device", "tcp://:4000"}, "--device 'tcp://:4000' has no valid host; write tcp://HOST:PORT (PORT 1 to 65535)"},
+        {{"--device", "tcp://[::1]"}, "--device 'tcp://[::1]' has no port number; write tcp://HOST:PORT (PORT 1 to 65535)"},
+        {{"--device=tcp://127.0.0.1"},
+         "--device 'tcp://127.0.0.1' has no port number; write tcp://HOST:PORT (PORT 1 to 65535)"},
+        {{"--port", "0"}, "--port 0 is outside 1 to 10"},
+        {{"--port=11"}, "--port 11 is outside 1 to 10"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.channel;
+        args.push_back("info");
+        const RunResult r = Run(args, {"SLTX_COM1=" + PathOf("absent")});
+        EXPECT_EQ(r.exitCode, 64) << c.message;
+        EXPECT_EQ(r.err, "sltxctl: " + c.message + "\nTry 'sltxctl --help'.\n");
+    }
+}
+
+// Without a channel option nothing is opened unless SLTX_DEVICE or the
+// desktop's settings name a port.
+TEST_F(SltxctlTest, NoImplicitPort) {
+    Camsim camera({});
+    ASSERT_FALSE(camera.Path().empty());
+    const std::vector<std::string> home = {"HOME=" + PathOf("home"), "XDG_CONFIG_HOME=" + PathOf("config"),
+                                           "SLTX_DEVICE="};
+    const RunResult none = Run({"get", "20"}, home);
+    EXPECT_EQ(none.exitCode, 64);
+    EXPECT_EQ(none.err,
+              "sltxctl: no port named. Name the camera's port with --device PATH (e.g. /dev/ttyUSB0; 'sltxctl ports' "
+              "lists them), --port N, --camera-link LIB, or the variable SLTX_DEVICE\nTry 'sltxctl --help'.\n");
+
+    std::vector<std::string> env = home;
+    env.front() = "SLTX_DEVICE=" + camera.Path();
+    const RunResult variable = Run({"get", "20"}, env);
+    EXPECT_EQ(variable.exitCode, 0) << variable.err;
+    EXPECT_EQ(variable.out, "1088\n");
+
+    // The desktop's settings: the COM port it opened last and the device stored for it.
+    const fs::path settings = PathOf("config") + "/Norvale Imaging Ltd./ SL-TX(R)700_900NCK.conf";
+    fs::create_directories(settings.parent_path());
+    std::ofstream(settings) << "[Settings]\nCOM%20Port=2\n\n[Ports]\nCOM2=" << camera.Path() << "\n";
+    const RunResult desktop = Run({"get", "20"}, home);
+    EXPECT_EQ(desktop.exitCode, 0) << desktop.err;
+    EXPECT_EQ(desktop.out, "1088\n");
+    const RunResult byNumber = Run({"--port", "2", "get", "20"}, home);
+    EXPECT_EQ(byNumber.exitCode, 0) << byNumber.err;
+    // A stored COM port without a stored device is no default.
+    std::ofstream(settings) << "[Settings]\nCOM%20Port=1\n";
+    EXPECT_EQ(Run({"get", "20"}, home).exitCode, 64);
+}
+
+// Help is printed without opening anything: the camera here would answer
+// nothing, and --trace would show any byte sent.
+TEST_F(SltxctlTest, HelpNeverReachesTheCamera) {
+    Camsim silent({"--silent"});
+    ASSERT_FALSE(silent.Path().empty());
+    const struct {
+        std::vector<std::string> args;
+        std::string firstLine;
+    } cases[] = {
+        {{"send", "--help"}, "Usage: sltxctl [CHANNEL] send PAYLOAD"},
+        {{"query", "-h"}, "Usage: sltxctl [CHANNEL] query PAYLOAD"},
+        {{"help", "send"}, "Usage: sltxctl [CHANNEL] send PAYLOAD"},
+        {{"read-all", "--help"}, "Usage: sltxctl [CHANNEL] read-all [-o FILE|-] [--format sl|json] [--json]"},
+        {{"write-all", "x.sl", "--verify", "--help"},
+         "Usage: sltxctl [CHANNEL] write-all FILE|- [--format sl|json] [--verify] [--force]"},
+        {{"set", "5", "--help"}, "Usage: sltxctl [CHANNEL] set REGISTER VALUE [--force]"},
+        {{"help"}, "Usage: sltxctl [--port N | --device NAME | --camera-link LIB] [--baud 9600|115200] [--trace] COMMAND"},
+        {{"--help"}, "Usage: sltxctl [--port N | --device NAME | --camera-link LIB] [--baud 9600|115200] [--trace] COMMAND"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--device", silent.Path(), "--trace"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 0) << c.firstLine;
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.firstLine);
+        EXPECT_EQ(r.err, "") << c.firstLine;
+    }
+    // After "--" it is a payload again, and a bad one.
+    const RunResult payload = Run({"--device", PathOf("absent"), "send", "--", "--help"});
+    EXPECT_EQ(payload.exitCode, 4) << payload.err;
+    const RunResult unknown = Run({"help", "bogus"});
+    EXPECT_EQ(unknown.exitCode, 64);
+    EXPECT_EQ(unknown.err, "sltxctl: help: unknown command 'bogus'\nTry 'sltxctl --help'.\n");
+
+    // Every exit status is listed where a user looks.
+    const std::string usage = Run({"--help"}).out;
+    for (const char* line : {"   0  success\n", "   4  Can not open communciation port.\n",
+                             "   5  Communication time out detected.\n", "  26  ", "  27  ",
+                             "  64  usage error", "  65  data file not of this program", "  66  data file cannot be read\n",
+                             "  69  defect detection ended", "  73  data file cannot be written\n",
+                             "  75  defect detection still running", "  80  diff found differences"}) {
+        EXPECT_NE(usage.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(usage.find("0 to 71"), std::string::npos);
+    EXPECT_NE(usage.find("number 0 to 70"), std::string::npos);
+}
+
+TEST_F(SltxctlTest, VersionOfEveryProgramWithoutAWindowOrACamera) {
+    const RunResult ctl = Run({"--version"});
+    EXPECT_EQ(ctl.exitCode, 0);
+    EXPECT_EQ(ctl.out, "sltxctl " SLTX_VERSION "\n");
+    const RunResult sim = RunProgram(SLTX_CAMSIM_PATH, {"--version"});
+    EXPECT_EQ(sim.exitCode, 0);
+    EXPECT_EQ(sim.out, "sltx-camsim " SLTX_VERSION "\n");
+#ifdef SLTX_REMOTE_PATH
+    // No display is named: a window could not even be tried.
+    const RunResult remote = RunProgram(SLTX_REMOTE_PATH, {"--version"}, {"DISPLAY=", "WAYLAND_DISPLAY=",
+                                                                             "QT_QPA_PLATFORM=xcb"});
+    EXPECT_EQ(remote.exitCode, 0) << remote.err;
+    EXPECT_EQ(remote.out, "sltx-remote " SLTX_VERSION "\n");
+#endif
+}
+
+// send and query take 1 to 22 printable ASCII characters; nothing else is sent.
+TEST_F(SltxctlTest, PayloadsAreCheckedBeforeAnythingIsSent) {
+    Camsim camera({});
+    ASSERT_FALSE(camera.Path().empty());
+    const struct {
+        std::string payload;
+        std::string message;
+    } cases[] = {
+        {"", "the payload is empty; give 1 to 22 printable ASCII characters"},
+        {"\xC3\xA9", "character 1 of the payload (byte 0xC3) is not printable ASCII"},
+        {std::string(30, '0'), "the payload has 30 characters; a message carries at most 22"},
+        {"01FF\n", "character 5 of the payload (byte 0x0A) is not printable ASCII"},
+    };
+    for (const char* command : {"send", "query"}) {
+        for (const auto& c : cases) {
+            const RunResult r = Run({"--device", camera.Path(), "--trace", command, "--", c.payload});
+            EXPECT_EQ(r.exitCode, 64) << command << " " << c.message;
+            EXPECT_EQ(r.err, "sltxctl: " + std::string(command) + ": " + c.message +
+                                 "; nothing was sent\nTry 'sltxctl --help'.\n");
+        }
+    }
+    const RunResult assigned = Run({"--device=" + camera.Path(), "query", "01FF8108000000"});
+    EXPECT_EQ(assigned.exitCode, 0) << assigned.err;
+    EXPECT_EQ(assigned.out.size(), 7u) << assigned.out;
 }
 
 // The other two channels: a COM port number mapped to the simulator's device,
@@ -165,7 +362,8 @@ TEST_F(SltxctlTest, PortNumberAndCameraLinkChannels) {
     EXPECT_EQ(port.exitCode, 0) << port.err;
     EXPECT_EQ(port.out, "1088\n");
     const RunResult badPort = Run({"--port", "11", "info"});
-    EXPECT_EQ(badPort.exitCode, 2) << badPort.err;
+    EXPECT_EQ(badPort.exitCode, 64) << badPort.err;
+    EXPECT_EQ(badPort.err, "sltxctl: --port 11 is outside 1 to 10\nTry 'sltxctl --help'.\n");
 #ifdef SLTX_CLSERSIM_LIBRARY
     const RunResult link = Run({"--camera-link", SLTX_CLSERSIM_LIBRARY, "info"}, {"SLTX_CAMSIM=--model SL-TX700NCK"});
     EXPECT_EQ(link.exitCode, 0) << link.err;
@@ -416,26 +614,36 @@ TEST_F(SltxctlTest, PortsListsTheRealPortsOfAFixtureTreeWithTheirComNumbers) {
     const std::vector<std::string> env = {"SLTX_SYSFS_ROOT=" + tree.SysRoot(), "SLTX_DEV_ROOT=" + dev,
                                           "SLTX_COM2=/dev" + byId, "SLTX_COM1=", "SLTX_COM3="};
 
+    // The fixture's nodes are this user's files: the user may open them.
+    struct stat node {};
+    ASSERT_EQ(::stat((dev + "/ttyS0").c_str(), &node), 0);
+    const struct group* nodeGroup = ::getgrgid(node.st_gid);
+    const std::string group = nodeGroup != nullptr ? nodeGroup->gr_name : std::to_string(node.st_gid);
     const RunResult json = Run({"ports", "--json"}, env);
     ASSERT_EQ(json.exitCode, 0) << json.err;
     EXPECT_EQ(json.out,
               "[\n"
               "  {\"device\": \"" + dev + "/ttyACM0\", \"by_id\": null, \"driver\": \"cdc_acm\", "
-              "\"description\": \"Arduino (www.arduino.cc) Uno 85736323838351F0E1E1\", \"com\": null},\n"
+              "\"description\": \"Arduino (www.arduino.cc) Uno 85736323838351F0E1E1\", \"usb_id\": \"2341:0043\", "
+              "\"serial\": \"85736323838351F0E1E1\", \"com\": null, \"may_open\": true, \"group\": \"" + group + "\"},\n"
               "  {\"device\": \"" + dev + "/ttyS0\", \"by_id\": null, \"driver\": \"serial\", "
-              "\"description\": \"16550A UART\", \"com\": 1},\n"
+              "\"description\": \"16550A UART\", \"usb_id\": null, \"serial\": null, \"com\": 1, \"may_open\": true, "
+              "\"group\": \"" + group + "\"},\n"
               "  {\"device\": \"" + dev + "/ttyUSB0\", \"by_id\": \"" + dev + byId + "\", \"driver\": \"ftdi_sio\", "
-              "\"description\": \"FTDI FT232R USB UART A50285BI\", \"com\": 2}\n"
+              "\"description\": \"FTDI FT232R USB UART A50285BI\", \"usb_id\": \"0403:6001\", \"serial\": \"A50285BI\", "
+              "\"com\": 2, \"may_open\": true, \"group\": \"" + group + "\"}\n"
               "]\n");
     EXPECT_EQ(json.err, "");
 
     const RunResult text = Run({"ports"}, env);
     ASSERT_EQ(text.exitCode, 0) << text.err;
     EXPECT_EQ(CountOf(text.out, "\n"), 3);
-    EXPECT_NE(text.out.find(dev + "/ttyUSB0  " + dev + byId + "  ftdi_sio  \"FTDI FT232R USB UART A50285BI\"  COM2\n"),
+    EXPECT_NE(text.out.find(dev + "/ttyUSB0  " + dev + byId +
+                            "  ftdi_sio  \"FTDI FT232R USB UART A50285BI\"  0403:6001  A50285BI  COM2  may open: yes\n"),
               std::string::npos)
         << text.out;
-    EXPECT_NE(text.out.find(dev + "/ttyACM0  -  cdc_acm  \"Arduino (www.arduino.cc) Uno 85736323838351F0E1E1\"  -\n"),
+    EXPECT_NE(text.out.find(dev + "/ttyACM0  -  cdc_acm  \"Arduino (www.arduino.cc) Uno 85736323838351F0E1E1\"  "
+                            "2341:0043  85736323838351F0E1E1  -  may open: yes\n"),
               std::string::npos)
         << text.out;
 
@@ -444,6 +652,154 @@ TEST_F(SltxctlTest, PortsListsTheRealPortsOfAFixtureTreeWithTheirComNumbers) {
     const RunResult none = Run({"ports", "--json"}, {"SLTX_SYSFS_ROOT=" + PathOf("nosys"), "SLTX_DEV_ROOT=" + dev});
     EXPECT_EQ(none.exitCode, 0);
     EXPECT_EQ(none.out, "[]\n");
+}
+
+// A .sl file that holds values outside their range: shown with marks and 65,
+// refused by convert and write-all before anything is written or sent,
+// accepted with --force.
+TEST_F(SettingsTextTest, ValuesOutsideTheirRangeAreMarkedOrRefused) {
+    sltx::SlDataFile::Values values{};
+    for (int i = 0; i < sltx::reg::kCount; ++i) values[static_cast<size_t>(i)] = GetDefault(i, true);
+    values[sltx::reg::kGainLevel] = 99999;
+    values[sltx::reg::kShutterSpeed] = -5;
+    const std::vector<uint8_t> image = sltx::SlDataFile::Encode(values);
+    std::ofstream(PathOf("wild.sl"), std::ios::binary).write(reinterpret_cast<const char*>(image.data()), 312);
+    const std::string lines = PathOf("wild.sl") + ": register 5 \"Shutter Speed\" holds -5, outside 0 to 255\n" +
+                              PathOf("wild.sl") + ": register 8 \"Gain Level\" holds 99999, outside 0 to 768\n";
+
+    const RunResult show = Run({"show", PathOf("wild.sl")});
+    EXPECT_EQ(show.exitCode, 65);
+    EXPECT_EQ(CountOf(show.out, "\n"), 71);
+    EXPECT_NE(show.out.find(" 8  Gain Level                     99999  <- outside 0 to 768\n"), std::string::npos);
+    EXPECT_EQ(show.err, lines + "Values outside their range are marked; the camera would not take them.\n");
+
+    const RunResult convert = Run({"convert", PathOf("wild.sl"), PathOf("wild.json")});
+    EXPECT_EQ(convert.exitCode, 65);
+    EXPECT_EQ(convert.err, lines + "Nothing was written; --force converts the values as they are.\n");
+    EXPECT_FALSE(fs::exists(PathOf("wild.json")));
+    const RunResult forced = Run({"convert", "--force", PathOf("wild.sl"), PathOf("wild.json")});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_NE(Slurp(PathOf("wild.json")).find("\"value\": 99999}"), std::string::npos);
+    EXPECT_EQ(Run({"show", PathOf("wild.json")}).exitCode, 65);  // the .json form keeps to the ranges
+
+    // The device does not exist: reaching it would exit 4.
+    const RunResult write = Run({"--device", PathOf("absent"), "write-all", PathOf("wild.sl")});
+    EXPECT_EQ(write.exitCode, 65);
+    EXPECT_EQ(write.err, lines + "Nothing was sent to the camera; --force sends the values as they are.\n");
+    EXPECT_EQ(Run({"--device", PathOf("absent"), "write-all", PathOf("wild.json")}).exitCode, 65);
+    Camsim camera({});
+    ASSERT_FALSE(camera.Path().empty());
+    EXPECT_EQ(Run({"--device", camera.Path(), "write-all", "--force", PathOf("wild.json")}).exitCode, 0);
+}
+
+TEST_F(SettingsTextTest, ReadOnlyRegistersAndRegistersByName) {
+    Camsim camera({});
+    ASSERT_FALSE(camera.Path().empty());
+    const RunResult readOnly = Run({"--device", camera.Path(), "--trace", "set", "70", "5"});
+    EXPECT_EQ(readOnly.exitCode, 64);
+    EXPECT_EQ(readOnly.err, "sltxctl: set: register 70 \"Camera Information\" is read-only; --force writes it anyway "
+                            "(for engineers)\nTry 'sltxctl --help'.\n");
+    EXPECT_EQ(Run({"--device", camera.Path(), "set", "--force", "70", "5"}).exitCode, 0);
+
+    ASSERT_EQ(Run({"--device", camera.Path(), "set", "gain-level", "700"}).exitCode, 0);
+    EXPECT_EQ(Run({"--device", camera.Path(), "get", "8"}).out, "700\n");
+    EXPECT_EQ(Run({"--device", camera.Path(), "get", "GAIN LEVEL"}).out, "700\n");
+    const RunResult repeated = Run({"--device", camera.Path(), "get", "Shutter Speed"});
+    EXPECT_EQ(repeated.exitCode, 64);
+    EXPECT_EQ(repeated.err, "sltxctl: get: the name 'Shutter Speed' belongs to registers 5 and 7; give the number\n"
+                            "Try 'sltxctl --help'.\n");
+    const RunResult outside = Run({"--device", camera.Path(), "get", "71"});
+    EXPECT_EQ(outside.err, "sltxctl: get: register index 71 is outside 0 to 70\nTry 'sltxctl --help'.\n");
+}
+
+// write-all takes the .json form, read-all -o writes the form its name asks
+// for, and "-" stands for standard input or output.
+TEST_F(SettingsTextTest, BothFormsEverywhereAndStandardStreams) {
+    Camsim camera({});
+    ASSERT_FALSE(camera.Path().empty());
+    ASSERT_EQ(Run({"--device", camera.Path(), "set", "8", "700"}).exitCode, 0);
+    const RunResult saved = Run({"--device", camera.Path(), "read-all", "--output=" + PathOf("cam.json")});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    const std::string json = Slurp(PathOf("cam.json"));
+    EXPECT_EQ(json.rfind("{\"format_version\": 1, \"registers\": [\n", 0), 0u) << json.substr(0, 80);
+    EXPECT_NE(json.find("{\"index\": 8, \"name\": \"Gain Level\", \"value\": 700}"), std::string::npos);
+
+    const RunResult toOut = Run({"--device", camera.Path(), "read-all", "-o", "-", "--format", "json"});
+    EXPECT_EQ(toOut.exitCode, 0) << toOut.err;
+    EXPECT_EQ(toOut.out, json);
+    const RunResult slOut = Run({"--device", camera.Path(), "read-all", "-o", "-"});
+    EXPECT_EQ(slOut.out.size(), sltx::SlDataFile::kFileSize);
+    std::ofstream(PathOf("piped"), std::ios::binary) << slOut.out;
+
+    ASSERT_EQ(Run({"--device", camera.Path(), "set", "8", "5"}).exitCode, 0);
+    const RunResult write = Run({"--device", camera.Path(), "write-all", PathOf("cam.json"), "--verify"});
+    EXPECT_EQ(write.exitCode, 0) << write.err;
+    EXPECT_EQ(Run({"--device", camera.Path(), "get", "8"}).out, "700\n");
+
+    // Standard input in either form.
+    EXPECT_EQ(Run({"show", "-"}, {}, PathOf("piped")).out, Run({"show", PathOf("cam.json")}).out);
+    EXPECT_EQ(Run({"show", "-", "--format=json"}, {}, PathOf("cam.json")).out, Run({"show", PathOf("cam.json")}).out);
+    const RunResult converted = Run({"convert", "-", PathOf("from-input.json")}, {}, PathOf("piped"));
+    EXPECT_EQ(converted.exitCode, 0) << converted.err;
+    EXPECT_EQ(Slurp(PathOf("from-input.json")), json);
+    const RunResult toStdout = Run({"convert", PathOf("cam.json"), "-", "--format", "sl"});
+    EXPECT_EQ(toStdout.out, slOut.out);
+    EXPECT_EQ(Run({"diff", "-", PathOf("cam.json")}, {}, PathOf("piped")).exitCode, 0);
+    const RunResult emptyInput = Run({"show", "-"});
+    EXPECT_EQ(emptyInput.exitCode, 65);
+    EXPECT_EQ(emptyInput.err, "standard input: empty; it holds no register values.\n");
+
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } usage[] = {
+        {{"read-all", "-o", "x.txt"},
+         "read-all: 'x.txt' is neither a .sl data file nor a .json text form (or name the form with --format)"},
+        {{"read-all", "--format", "json"}, "read-all: --format goes with -o"},
+        {{"show", "-", "--format", "xml"}, "show: --format takes sl or json, not 'xml'"},
+        {{"diff", "-", "-"}, "diff: only one of A and B can be standard input"},
+        {{"read-all", "--json=yes"}, "read-all: option --json takes no value"},
+    };
+    for (const auto& c : usage) {
+        std::vector<std::string> args = {"--device", PathOf("absent")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 64) << c.message;
+        EXPECT_EQ(r.err, "sltxctl: " + c.message + "\nTry 'sltxctl --help'.\n");
+    }
+}
+
+TEST_F(SettingsTextTest, DiffAndDefectsAsJson) {
+    Camsim camera({});
+    ASSERT_FALSE(camera.Path().empty());
+    ASSERT_EQ(Run({"--device", camera.Path(), "read-all", "-o", PathOf("a.json")}).exitCode, 0);
+    ASSERT_EQ(Run({"--device", camera.Path(), "set", "8", "100"}).exitCode, 0);
+    const RunResult differ = Run({"--device", camera.Path(), "diff", PathOf("a.json"), "camera", "--json"});
+    EXPECT_EQ(differ.exitCode, 80);
+    EXPECT_EQ(differ.out, "{\"format_version\": 1, \"differences\": [\n"
+                          "  {\"index\": 8, \"name\": \"Gain Level\", \"a\": 0, \"b\": 100}\n]}\n");
+    const RunResult same = Run({"diff", PathOf("a.json"), PathOf("a.json"), "--json"});
+    EXPECT_EQ(same.exitCode, 0);
+    EXPECT_EQ(same.out, "{\"format_version\": 1, \"differences\": []}\n");
+
+    const RunResult defects = Run({"--device", camera.Path(), "defects", "--json"});
+    EXPECT_EQ(defects.exitCode, 0) << defects.err;
+    EXPECT_EQ(defects.out.rfind("{\"format_version\": 1, \"complete\": true, \"defects\": [", 0), 0u) << defects.out;
+}
+
+// A write-all that stops part-way says how far it came.
+TEST_F(SettingsTextTest, WriteAllThatStopsPartWaySaysHowManyRegistersWereWritten) {
+    sltx::SlDataFile::Values values{};
+    for (int i = 0; i < sltx::reg::kCount; ++i) values[static_cast<size_t>(i)] = GetDefault(i, true);
+    const std::vector<uint8_t> image = sltx::SlDataFile::Encode(values);
+    std::ofstream(PathOf("defaults.sl"), std::ios::binary).write(reinterpret_cast<const char*>(image.data()), 312);
+    Camsim tired({"--stop-after", "10"});
+    ASSERT_FALSE(tired.Path().empty());
+    const RunResult r = Run({"--device", tired.Path(), "write-all", PathOf("defaults.sl")});
+    EXPECT_EQ(r.exitCode, 5);
+    EXPECT_EQ(r.err, "ERROR - Communication time out detected.\nCheck the connection.\n"
+                     "Wrote 10 of 36 registers; register 10 \"Programable Shutter\" failed, the registers after it "
+                     "were not written.\n");
 }
 
 } // namespace
