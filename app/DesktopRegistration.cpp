@@ -19,6 +19,10 @@ constexpr const char* kPackagesFolder = "mime/packages";
 constexpr const char* kApplicationsFolder = "applications";
 constexpr const char* kUpdateMime = "update-mime-database";
 constexpr const char* kUpdateDesktop = "update-desktop-database";
+// The system-wide files of the installed package.
+constexpr const char* kSystemDesktopEntryName = "sltx-remote.desktop";
+// What update-desktop-database writes into a folder of desktop entries.
+constexpr const char* kDesktopCacheName = "mimeinfo.cache";
 // Data files start with the length byte 23 and the header text.
 constexpr const char* kHeaderMagicOffset = "1";
 constexpr const char* kHeaderMagic = "SL-Q90 Data Version1.00";
@@ -51,7 +55,42 @@ void RefreshCaches() {
     }
 }
 
+QString MimeFolder() { return DataHome() + u'/' + QString::fromLatin1(kMimeFolder); }
+QString ApplicationsFolder() { return DataHome() + u'/' + QString::fromLatin1(kApplicationsFolder); }
+
+// After our files are gone: the user's MIME database, when no package of any
+// program is left in it, holds only what update-mime-database made from ours;
+// the desktop cache likewise when no entry is left beside it. Both go, so
+// that nothing a run wrote stays behind. Returns true when nothing is left to
+// refresh.
+bool RemoveEmptyCaches() {
+    bool mimeGone = false;
+    const QDir packages(DataHome() + u'/' + QString::fromLatin1(kPackagesFolder));
+    if (!packages.exists() || packages.isEmpty()) mimeGone = QDir(MimeFolder()).removeRecursively();
+    bool entriesGone = false;
+    const QDir applications(ApplicationsFolder());
+    if (applications.entryList({QStringLiteral("*.desktop")}, QDir::Files).isEmpty()) {
+        entriesGone = RemoveIfPresent(ApplicationsFolder() + u'/' + QString::fromLatin1(kDesktopCacheName));
+        if (applications.exists() && applications.isEmpty()) QDir().rmdir(ApplicationsFolder());
+    }
+    return mimeGone && entriesGone;
+}
+
 } // namespace
+
+bool SystemWideRegistration() {
+    const QString home = DataHome();
+    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        if (dir == home) continue;
+        if (QFile::exists(dir + u'/' + QString::fromLatin1(kApplicationsFolder) + u'/' +
+                          QString::fromLatin1(kSystemDesktopEntryName)) &&
+            QFile::exists(dir + u'/' + QString::fromLatin1(kPackagesFolder) + u'/' +
+                          QString::fromLatin1(kMimePackageName))) {
+            return true;
+        }
+    }
+    return false;
+}
 
 QString MimePackagePath() {
     return DataHome() + u'/' + QString::fromLatin1(kPackagesFolder) + u'/' + QString::fromLatin1(kMimePackageName);
@@ -111,6 +150,8 @@ QByteArray DesktopEntry(const QString& programPath) {
 }
 
 bool Register(const QString& programPath) {
+    // The installed package registers the type for every user.
+    if (SystemWideRegistration()) return true;
     bool changed = false;
     const bool mimeOk = WriteIfChanged(MimePackagePath(), MimePackage(!ExtensionClaimedByOtherType()), changed);
     const bool entryOk = WriteIfChanged(DesktopEntryPath(), DesktopEntry(programPath), changed);
@@ -121,7 +162,7 @@ bool Register(const QString& programPath) {
 bool Unregister() {
     const bool present = QFile::exists(MimePackagePath()) || QFile::exists(DesktopEntryPath());
     const bool removed = RemoveIfPresent(MimePackagePath()) & RemoveIfPresent(DesktopEntryPath());
-    if (present) RefreshCaches();
+    if (present && !RemoveEmptyCaches()) RefreshCaches();
     return removed;
 }
 

@@ -2,7 +2,9 @@
 // The desktop file-type registration of the data files (*.sl): a
 // shared-mime-info package for application/x-sltx-document and a hidden
 // .desktop entry that opens such a file with this program, both written under
-// $XDG_DATA_HOME on every start and removed again by "Unregister".
+// $XDG_DATA_HOME on every start and removed again by "Unregister". When the
+// installed package's system-wide entry and type are found in $XDG_DATA_DIRS,
+// nothing is written for the user.
 
 #include <QString>
 
@@ -26,9 +28,15 @@ QByteArray DesktopEntry(const QString& programPath);
 // Exec-line form of a path: double quotes, with ", `, $ and \ escaped.
 QString QuoteExecArgument(const QString& path);
 
-// Writes both files when their contents differ and refreshes the desktop's caches.
+// True when a folder of $XDG_DATA_DIRS holds the package's
+// applications/sltx-remote.desktop and mime/packages/sltx-remote.xml.
+bool SystemWideRegistration();
+
+// Writes both files when their contents differ and refreshes the desktop's
+// caches; writes nothing when the system-wide registration is there.
 bool Register(const QString& programPath);
-// Removes both files; true when neither is left.
+// Removes both files, and the user's MIME database and desktop cache when
+// nothing but ours made them; true when neither file is left.
 bool Unregister();
 
 } // namespace sltx::desktop

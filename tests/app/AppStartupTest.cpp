@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,6 +89,8 @@ protected:
         setenv("HOME", home.path().toLocal8Bit().constData(), 1);
         setenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit().constData(), 1);
         setenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit().constData(), 1);
+        // No system-wide registration unless a test makes one.
+        setenv("XDG_DATA_DIRS", (home.path() + "/system").toLocal8Bit().constData(), 1);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path() + "/config");
         for (int port = 1; port <= kHighestComPort; ++port) unsetenv(("SLTX_COM" + std::to_string(port)).c_str());
         setenv("SLTX_COM1", camera.SlavePath().c_str(), 1);
@@ -713,6 +716,22 @@ TEST_F(AppTest, UnregisterRemovesEverythingAndTheEndStoresNothing) {
     EXPECT_FALSE(QFile::exists(sltx::desktop::MimePackagePath()));
     EXPECT_FALSE(QFile::exists(sltx::desktop::DesktopEntryPath()));
     EXPECT_FALSE(sltx::settings::Open()->contains("Settings/COM Port"));
+}
+
+// With the package installed, its system-wide launcher and type serve every
+// user: a run writes nothing under the user's data folder.
+TEST_F(AppTest, InstalledPackageRegistersTheTypeSoARunWritesNothingForTheUser) {
+    const QString system = home.path() + "/system";
+    ASSERT_TRUE(QDir().mkpath(system + "/applications"));
+    ASSERT_TRUE(QDir().mkpath(system + "/mime/packages"));
+    QFile(system + "/applications/sltx-remote.desktop").open(QIODevice::WriteOnly);
+    EXPECT_FALSE(sltx::desktop::SystemWideRegistration());  // the type is not there yet
+    QFile(system + "/mime/packages/sltx-remote.xml").open(QIODevice::WriteOnly);
+    EXPECT_TRUE(sltx::desktop::SystemWideRegistration());
+    ASSERT_EQ(Start(), Application::kContinue);
+    EXPECT_FALSE(QFile::exists(sltx::desktop::MimePackagePath()));
+    EXPECT_FALSE(QFile::exists(sltx::desktop::DesktopEntryPath()));
+    EXPECT_FALSE(QDir(home.path() + "/data").exists());
 }
 
 // --- COM port devices ----------------------------------------------------------------
