@@ -4,8 +4,9 @@
 # the link "Vantor engineer mode" made beside sltx-remote in the build folder.
 
 # Private files: the engineer-mode link (started from the desktop entry's
-# "Engineer mode" action) and the simulated Camera Link library.
-set(SLTX_PRIVATE_DIR "lib/sltx-remote")
+# "Engineer mode" action) and the simulated Camera Link library, which is
+# loaded by path and so stays out of the linker's folders (and of ldconfig).
+set(SLTX_PRIVATE_DIR "${CMAKE_INSTALL_LIBEXECDIR}/sltx-remote")
 
 install(TARGETS sltx-remote RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The link points at the installed program from the private folder.
@@ -44,20 +45,22 @@ add_custom_target(debian-changelog ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/deb/c
 install(FILES ${PROJECT_SOURCE_DIR}/res/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/deb/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/sltx-remote)
 
+install(FILES ${PROJECT_SOURCE_DIR}/res/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME sltx-remote)
+
 set(CPACK_PACKAGE_NAME "sltx-remote")
 set(CPACK_PACKAGE_VENDOR "Norvale Imaging Ltd.")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_DEBIAN_PACKAGE_RELEASE "${SLTX_DEB_RELEASE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "control program for the SL-TX(R)700_900NCK camera's serial channel")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "control program for the SL-TX(R)700_900NCK camera's serial channel\n"
-    " sltx-remote reads and writes the camera's configuration registers over its\n"
-    " serial control channel (a COM port, a port shared by ser2net, or a Camera\n"
-    " Link serial library), saves and loads .sl data files, and offers the\n"
-    " engineering tools.\n"
-    " .\n"
-    " The package also holds sltxctl, the command-line tool, and the camera\n"
-    " simulator sltx-camsim with its Camera Link serial library.")
+# CPack puts the summary first and indents the rest; a blank line separates paragraphs.
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "sltx-remote reads and writes the camera's configuration registers over its\n"
+    "serial control channel (a COM port, a port shared by ser2net, or a Camera\n"
+    "Link serial library), saves and loads .sl data files, and offers the\n"
+    "engineering tools.\n\n"
+    "The package also holds sltxctl, the command-line tool, and the camera\n"
+    "simulator sltx-camsim with its Camera Link serial library.")
 set(CPACK_PACKAGE_CONTACT "Norvale Imaging Ltd. <support@norvale-imaging.invalid>")
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
