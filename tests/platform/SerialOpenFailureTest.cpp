@@ -22,32 +22,43 @@ namespace {
 
 using Kind = SerialOpenFailure::Kind;
 
+SerialOpenFailure Failure(Kind kind, int systemError, pid_t holder = 0, const std::string& holderName = {},
+                          const std::string& group = {}) {
+    SerialOpenFailure f;
+    f.kind = kind;
+    f.systemError = systemError;
+    f.holder = holder;
+    f.holderName = holderName;
+    f.group = group;
+    return f;
+}
+
 TEST(SerialOpenFailure, CauseNamesThePathTheReasonAndWhatToDo) {
     const struct {
         SerialOpenFailure failure;
         std::string cause;
     } cases[] = {
-        {{Kind::Missing, ENOENT},
+        {Failure(Kind::Missing, ENOENT),
          "/dev/ttyUSB0: No such file or directory. 'sltxctl ports' lists the serial ports that are there."},
-        {{Kind::Permission, EACCES, 0, "", "dialout"},
+        {Failure(Kind::Permission, EACCES, 0, "", "dialout"),
          "/dev/ttyUSB0: Permission denied. Only members of the group 'dialout' may use it: add the user with "
          "'sudo adduser $USER dialout', then log in again."},
-        {{Kind::Permission, EACCES, 0, "", "uucp"},
+        {Failure(Kind::Permission, EACCES, 0, "", "uucp"),
          "/dev/ttyUSB0: Permission denied. Only members of the group 'uucp' may use it: add the user with "
          "'sudo adduser $USER uucp', then log in again."},
-        {{Kind::Permission, EACCES, 0, "", "root"},
+        {Failure(Kind::Permission, EACCES, 0, "", "root"),
          "/dev/ttyUSB0: Permission denied. Only members of the group 'dialout' may use it: add the user with "
          "'sudo adduser $USER dialout', then log in again."},
-        {{Kind::Busy, EBUSY, 4242, "minicom"},
+        {Failure(Kind::Busy, EBUSY, 4242, "minicom"),
          "/dev/ttyUSB0: Device or resource busy; in use by another program (minicom, process 4242)."},
-        {{Kind::Busy, EBUSY, 4242, ""}, "/dev/ttyUSB0: Device or resource busy; in use by another program (process 4242)."},
-        {{Kind::Busy, EBUSY}, "/dev/ttyUSB0: Device or resource busy; in use by another program."},
-        {{Kind::NotTerminal, EISDIR}, "/dev/ttyUSB0: a directory; not a serial port."},
-        {{Kind::NotTerminal, ENOTTY}, "/dev/ttyUSB0: not a terminal device; not a serial port."},
-        {{Kind::NoHardware, 0},
+        {Failure(Kind::Busy, EBUSY, 4242, ""), "/dev/ttyUSB0: Device or resource busy; in use by another program (process 4242)."},
+        {Failure(Kind::Busy, EBUSY), "/dev/ttyUSB0: Device or resource busy; in use by another program."},
+        {Failure(Kind::NotTerminal, EISDIR), "/dev/ttyUSB0: a directory; not a serial port."},
+        {Failure(Kind::NotTerminal, ENOTTY), "/dev/ttyUSB0: not a terminal device; not a serial port."},
+        {Failure(Kind::NoHardware, 0),
          "/dev/ttyUSB0: no serial port hardware answers at this device node. 'sltxctl ports' lists the serial "
          "ports that are there."},
-        {{Kind::Other, EIO}, "/dev/ttyUSB0: Input/output error."},
+        {Failure(Kind::Other, EIO), "/dev/ttyUSB0: Input/output error."},
     };
     for (const auto& c : cases) EXPECT_EQ(DescribeSerialOpenFailure("/dev/ttyUSB0", c.failure), c.cause);
 }
