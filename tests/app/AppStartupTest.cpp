@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -732,6 +733,36 @@ TEST_F(AppTest, InstalledPackageRegistersTheTypeSoARunWritesNothingForTheUser) {
     EXPECT_FALSE(QFile::exists(sltx::desktop::MimePackagePath()));
     EXPECT_FALSE(QFile::exists(sltx::desktop::DesktopEntryPath()));
     EXPECT_FALSE(QDir(home.path() + "/data").exists());
+}
+
+// What the desktop tools made from our two files goes with them, unless
+// another program's files are in the same folders.
+TEST_F(AppTest, UnregisterTakesTheCachesMadeFromOurFilesAlong) {
+    const QString data = home.path() + "/data";
+    const auto touch = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    };
+    for (const QString& path : {sltx::desktop::MimePackagePath(), sltx::desktop::DesktopEntryPath(),
+                                data + "/mime/mime.cache", data + "/mime/application/x-sltx-document.xml",
+                                data + "/applications/mimeinfo.cache"}) {
+        ASSERT_TRUE(touch(path)) << path.toStdString();
+    }
+    EXPECT_TRUE(sltx::desktop::Unregister());
+    EXPECT_FALSE(QDir(data + "/mime").exists());
+    EXPECT_FALSE(QFile::exists(data + "/applications/mimeinfo.cache"));
+
+    for (const QString& path : {sltx::desktop::MimePackagePath(), sltx::desktop::DesktopEntryPath(),
+                                data + "/mime/packages/other.xml", data + "/mime/mime.cache",
+                                data + "/applications/other.desktop", data + "/applications/mimeinfo.cache"}) {
+        ASSERT_TRUE(touch(path)) << path.toStdString();
+    }
+    EXPECT_TRUE(sltx::desktop::Unregister());
+    EXPECT_FALSE(QFile::exists(sltx::desktop::MimePackagePath()));
+    EXPECT_FALSE(QFile::exists(sltx::desktop::DesktopEntryPath()));
+    EXPECT_TRUE(QFile::exists(data + "/mime/packages/other.xml"));
+    EXPECT_TRUE(QFile::exists(data + "/applications/other.desktop"));
 }
 
 // --- COM port devices ----------------------------------------------------------------
