@@ -22,7 +22,9 @@ ValueRange AcceptedRange(int index) {
 
 std::vector<RangeViolation> OutOfRange(const std::array<int32_t, reg::kCount>& values) {
     std::vector<RangeViolation> out;
-    for (int i = 0; i < reg::kCount; ++i) {
+    // The reserved row is never sent and has no range of the camera's; convert
+    // checks it on its own where a form cannot carry it.
+    for (int i = 0; i < reg::kReserved; ++i) {
         const ValueRange range = AcceptedRange(i);
         const int32_t value = values[static_cast<size_t>(i)];
         if (value < range.minimum || value > range.maximum) out.push_back({i, value, range});

@@ -28,7 +28,7 @@ struct RangeViolation {
     ValueRange range{};
 };
 
-// The registers of values outside their accepted range, in index order.
+// The registers 0 to 70 of values outside their accepted range, in index order.
 std::vector<RangeViolation> OutOfRange(const std::array<int32_t, reg::kCount>& values);
 // "register 8 "Gain Level" holds 99999, outside 0 to 1023"
 std::string DescribeViolation(const RangeViolation& violation);

@@ -205,6 +205,9 @@ TEST(SettingsText, MarkedListingFlagsEachValueOutsideItsRange) {
     EXPECT_EQ(DescribeViolation(violations[0]), "register 5 \"Shutter Speed\" holds -5, outside 0 to 255");
     EXPECT_EQ(DescribeViolation(violations[1]), "register 8 \"Gain Level\" holds 99999, outside 0 to 768");
     EXPECT_TRUE(OutOfRange(SampleSettings()).empty());
+    Settings reserved = SampleSettings();
+    reserved[reg::kReserved] = 1;  // never sent: no range to keep
+    EXPECT_TRUE(OutOfRange(reserved).empty());
 }
 
 TEST(SettingsJsonReader, ForceTakesAnyThirtyTwoBitValueButNotTheReservedRow) {
@@ -302,14 +305,18 @@ TEST(RegisterNames, NamesMatchInAnyCaseAndRepeatedNamesNeedTheNumber) {
         int index = -1;
         std::string error;
         EXPECT_EQ(FindRegisterByName(c.text, index, error), c.index >= 0) << c.text;
-        if (c.index >= 0) EXPECT_EQ(index, c.index) << c.text;
+        if (c.index >= 0) {
+            EXPECT_EQ(index, c.index) << c.text;
+        }
         EXPECT_EQ(error, c.error) << c.text;
     }
     // Every name that is not repeated finds its own register.
     for (int i = 0; i < reg::kReserved; ++i) {
         const std::vector<int> named = RegistersNamed(GetRegisterName(i));
         ASSERT_FALSE(named.empty()) << i;
-        if (named.size() == 1) EXPECT_EQ(named.front(), i);
+        if (named.size() == 1) {
+            EXPECT_EQ(named.front(), i);
+        }
     }
 }
 
