@@ -11,8 +11,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "camera/Camera.h"
+#include "res/StringIds.h"
+#include "res/StringTable.h"
+
 #include "camera/RegisterIndex.h"
+#include "camera/RegisterTable.h"
 #include "cli/DesktopPortSettings.h"
 #include "cli/RegisterNames.h"
 #include "platform/ChannelAddress.h"
@@ -62,10 +65,9 @@ CliContext::CliContext(GlobalOptions options) : m_options(std::move(options)) {}
 
 CliContext::~CliContext() {
     EndRowProgress();
-    g_camera.SetRowObserver({});
     // Close before main returns: a Camera Link library's own static objects
-    // are gone by the time the global camera data object is destroyed.
-    if (m_opened) g_camera.Close();
+    // may be gone once static destruction starts.
+    m_session.Connection().Close();
 }
 
 bool CliContext::ResolveDefaultChannel() {
@@ -89,16 +91,18 @@ bool CliContext::ResolveDefaultChannel() {
 std::string CliContext::LocalDevicePath() const {
     std::string path;
     if (m_options.channel == ChannelKind::Device) path = m_options.device;
-    if (m_options.channel == ChannelKind::Port) path = CameraConnection::DevicePathForPort(m_options.port);
+    if (m_options.channel == ChannelKind::Port) {
+        path = CameraConnection::DevicePathForPort(m_options.port, m_session.Connection().PortResolver());
+    }
     return sltx::HasNetworkScheme(path) ? std::string() : path;
 }
 
-void CliContext::ShowOpenCause() const {
-    if (g_camera.m_status != status::kCannotOpenPort) return;
+void CliContext::ShowOpenCause(const Status& opened) const {
+    if (opened.code != status::kCannotOpenPort || !opened.cause.empty()) return;
     const std::string path = LocalDevicePath();
     if (path.empty()) return;
-    // The open failed a moment ago; opened again only to learn why (and
-    // closed at once should the port have come free meanwhile).
+    // The open failed a moment ago without a cause; opened again only to
+    // learn why (and closed at once should the port have come free meanwhile).
     sltx::SerialOpenFailure failure;
     if (sltx::SerialDevice::Open(path, failure) != nullptr || failure.cause.empty()) return;
     std::fprintf(stderr, "%s\n", failure.cause.c_str());
@@ -107,51 +111,49 @@ void CliContext::ShowOpenCause() const {
 int CliContext::OpenChannel() {
     if (m_opened) return kExitOk;
     if (m_options.channel == ChannelKind::None && !ResolveDefaultChannel()) return kExitUsage;
-    if (m_options.channel == ChannelKind::Port) {
-        CameraConnection::SetPortPathResolver(
-            [](int32_t port) { return DesktopPortSettings::Load().PortPath(port); });
-    }
-    g_camera.SetTimeouts(ScaledTimeouts(ProtocolTimeouts{}));
-    if (m_options.trace) g_camera.SetTrace(TraceBytes);
-    int32_t r = 0;
+    CameraConnection& connection = m_session.Connection();
+    // --port N: after SLTX_COM<N>, the device the desktop program stores for COM N.
+    connection.SetPortPathResolver([](int32_t port) { return DesktopPortSettings::Load().PortPath(port); });
+    connection.SetTimeouts(ScaledTimeouts(ProtocolTimeouts{}));
+    if (m_options.trace) connection.SetTrace(TraceBytes);
+    Status opened;
     switch (m_options.channel) {
     case ChannelKind::None:
     case ChannelKind::Port:
-        r = g_camera.OpenPortAndReport(m_options.port, m_options.baud);
+        opened = connection.OpenPort(m_options.port, m_options.baud);
         break;
     case ChannelKind::Device:
-        r = g_camera.OpenDevice(m_options.device, m_options.baud);
-        if (r < 0) g_camera.ShowStatusError();
+        opened = connection.OpenDevice(m_options.device, m_options.baud);
         break;
-    case ChannelKind::CameraLink:
-        r = g_camera.OpenCameraLinkAndReport(m_options.library);
+    case ChannelKind::CameraLink: {
+        const CameraLinkOpenResult result = connection.OpenCameraLink(m_options.library);
+        if (result.boardNotOpened) {
+            // The library loaded but the grabber's serial port did not open.
+            std::fprintf(stderr, "%s\n", LoadString(str::kBoardOpenError).data());
+        }
+        opened = result.status;
         break;
     }
-    if (r < 0) {
-        ShowOpenCause();
-        return CameraFailure();
+    }
+    if (opened.Failed()) {
+        const int code = CameraFailure(opened);
+        ShowOpenCause(opened);
+        return code;
     }
     m_opened = true;
     return kExitOk;
 }
 
-int CliContext::CameraFailure() const {
-    const int32_t code = g_camera.m_status;
-    // Every failing path stores a specific code; never report a failure as success.
-    return code > status::kOk && code <= status::kHighest ? code : status::kKeepInner;
+int CliContext::CameraFailure(const Status& status) {
+    std::fprintf(stderr, "%s\n", status.Message().c_str());
+    if (!status.cause.empty()) std::fprintf(stderr, "%s\n", status.cause.c_str());
+    // Every failing path has a specific code; never report a failure as success.
+    return status.code > status::kOk && status.code <= status::kHighest ? status.code : status::kSoftwareError;
 }
 
 int CliContext::UsageError(const std::string& text) {
     std::fprintf(stderr, "sltxctl: %s\nTry 'sltxctl --help'.\n", text.c_str());
     return kExitUsage;
-}
-
-bool CliContext::ParseArgs(std::string_view command, const std::vector<std::string>& args,
-                           std::span<const OptionSpec> spec, ParsedOptions& out) {
-    std::string error;
-    if (OptionParser::Parse(args, spec, out, error)) return true;
-    UsageError(std::string(command) + ": " + error);
-    return false;
 }
 
 int CliContext::Fail(int code, const std::string& text) {
@@ -183,24 +185,25 @@ bool CliContext::ParseIndex(const std::string& text, int& index, std::string& er
     return true;
 }
 
-void CliContext::StartRowProgress(const std::string& verb, int rows) {
-    m_rowsDone = std::make_shared<int>(0);
-    m_lastRow = std::make_shared<int>(-1);
-    const bool shown = ::isatty(STDERR_FILENO) != 0;
-    m_progressShown = shown;
-    g_camera.SetRowObserver([verb, rows, shown, done = m_rowsDone, last = m_lastRow](int index) {
-        // Told before each row goes out: the row before it is done.
-        if (*last >= 0) ++*done;
-        *last = index;
-        if (!shown) return;
-        std::fprintf(stderr, "\r\033[K%s %d/%d: register %d, %s", verb.c_str(), *done + 1, rows, index,
+bool CliContext::ParseArgs(std::string_view command, const std::vector<std::string>& args,
+                           std::span<const OptionSpec> spec, ParsedOptions& out) {
+    std::string error;
+    if (OptionParser::Parse(args, spec, out, error)) return true;
+    UsageError(std::string(command) + ": " + error);
+    return false;
+}
+
+CameraSession::RowProgress CliContext::RowProgress(const std::string& verb) {
+    if (!::isatty(STDERR_FILENO)) return {};
+    m_progressShown = true;
+    return [verb](int index, int n, int total) {
+        std::fprintf(stderr, "\r\033[K%s %d/%d: register %d, %s", verb.c_str(), n, total, index,
                      GetRegisterName(index).c_str());
         std::fflush(stderr);
-    });
+    };
 }
 
 void CliContext::EndRowProgress() {
-    g_camera.SetRowObserver({});
     if (!m_progressShown) return;
     m_progressShown = false;
     std::fprintf(stderr, "\r\033[K");

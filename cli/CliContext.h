@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/CameraSession.h"
 #include "cli/OptionParser.h"
 
 namespace sltx::cli {
@@ -51,13 +52,16 @@ public:
     CliContext(const CliContext&) = delete;
     CliContext& operator=(const CliContext&) = delete;
 
+    // The camera this command talks to.
+    CameraSession& Session() { return m_session; }
+
     // Opens the chosen channel once; 0, or the exit code after the error
     // message has been printed. A local device that does not open gets the
     // cause on the line after the status message.
     int OpenChannel();
-    // Exit code for a failed camera operation whose message has been shown:
-    // the stored status code.
-    int CameraFailure() const;
+    // Prints the message of a failed camera call (and its cause) to stderr;
+    // returns its status code as the exit code.
+    static int CameraFailure(const Status& status);
 
     // Prints "sltxctl: <text>" and a hint to stderr; returns kExitUsage.
     static int UsageError(const std::string& text);
@@ -74,14 +78,9 @@ public:
     static bool ParseIndex(const std::string& text, int& index, std::string& error);
 
     // Progress lines for the all-register commands, on stderr when it is a
-    // terminal; verb e.g. "Reading".
-    void StartRowProgress(const std::string& verb, int rows);
+    // terminal; verb e.g. "Reading". Empty when stderr is no terminal.
+    CameraSession::RowProgress RowProgress(const std::string& verb);
     void EndRowProgress();
-
-    // Registers written by the current write-all, counted from the row
-    // observer: the one being sent when it stopped is not among them.
-    int RowsDone() const { return m_rowsDone ? *m_rowsDone : 0; }
-    int LastRow() const { return m_lastRow ? *m_lastRow : -1; }
 
 private:
     // SLTX_DEVICE, else the desktop's stored COM port; false after a usage error.
@@ -89,11 +88,11 @@ private:
     // The local device path the chosen channel opens, empty for a network
     // name or a Camera Link library.
     std::string LocalDevicePath() const;
-    void ShowOpenCause() const;
+    // The cause of a failed open of a local device when the status has none.
+    void ShowOpenCause(const Status& opened) const;
 
     GlobalOptions m_options;
-    std::shared_ptr<int> m_rowsDone;
-    std::shared_ptr<int> m_lastRow;
+    CameraSession m_session;
     bool m_opened = false;
     bool m_progressShown = false;
 };

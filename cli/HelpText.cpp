@@ -88,8 +88,8 @@ std::string CommandHelpText(const CommandEntry& c) {
 std::string ExitStatusText() {
     std::string out = "Exit status:\n" + CodeLine(kExitOk, "success");
     // 1 to 27: the camera status code; its message is the first line shown on stderr.
-    for (int code = status::kKeepInner; code <= status::kHighest; ++code) {
-        std::string message = CommStatus::StatusMessageFor(code);
+    for (int code = status::kSoftwareError; code <= status::kHighest; ++code) {
+        std::string message = StatusMessageFor(code);
         if (message.rfind(kErrorPrefix, 0) == 0) message.erase(0, kErrorPrefix.size());
         if (const size_t newline = message.find('\n'); newline != std::string::npos) message.resize(newline);
         out += CodeLine(code, message);

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdio>
 
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "camera/CameraInfo.h"
 #include "cli/CommandTable.h"
 #include "cli/JsonText.h"
@@ -21,12 +21,11 @@ int RunInfo(CliContext& context, const Arguments& args) {
     if (!parsed.operands.empty()) return CliContext::UsageError("info takes no arguments");
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
     for (int i = reg::kFirstCameraInfo; i < reg::kFirstCameraInfo + reg::kCameraInfoCount; ++i) {
-        if (g_camera.ReadOne(i) < 0) {
-            g_camera.ShowStatusError();
-            return context.CameraFailure();
+        if (const Result<bool> read = context.Session().ReadRegister(i); read.Failed()) {
+            return CliContext::CameraFailure(read.status);
         }
     }
-    const CameraInfo info = DecodeCameraInfo(g_camera);
+    const CameraInfo info = DecodeCameraInfo(context.Session().Values());
     if (parsed.Has("--json")) {
         std::printf("{\"%s\": %d, \"vendor\": %s, \"model\": %s, \"serial_number\": %s, \"version\": %s}\n",
                     std::string(kFormatVersionKey).c_str(), kSettingsFormatVersion, JsonString(info.vendorName).c_str(),

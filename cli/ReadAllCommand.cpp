@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "cli/CommandTable.h"
 #include "cli/SettingsFiles.h"
 

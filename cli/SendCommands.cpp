@@ -1,7 +1,7 @@
 // send PAYLOAD, query PAYLOAD: raw messages as the manual command terminal sends them.
 #include <cstdio>
 
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "cli/CommandTable.h"
 #include "cli/PayloadCheck.h"
 
@@ -31,9 +31,8 @@ int RunSend(CliContext& context, const Arguments& args) {
     std::string payload;
     if (!OnePayload(args, "send", payload)) return kExitUsage;
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
-    if (g_camera.SendFrame(payload.c_str()) < 0) {
-        g_camera.ShowStatusError();
-        return context.CameraFailure();
+    if (const Status sent = context.Session().Connection().SendFrame(payload); sent.Failed()) {
+        return CliContext::CameraFailure(sent);
     }
     return kExitOk;
 }
@@ -42,12 +41,9 @@ int RunQuery(CliContext& context, const Arguments& args) {
     std::string payload;
     if (!OnePayload(args, "query", payload)) return kExitUsage;
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
-    char reply[proto::kCommandBufferSize] = {};
-    if (g_camera.SendAndReceive(payload.c_str(), reply) < 0) {
-        g_camera.ShowStatusError();
-        return context.CameraFailure();
-    }
-    std::printf("%.*s\n", proto::kReplyDataLength, reply);
+    const Result<std::string> reply = context.Session().Connection().SendAndReceive(payload);
+    if (reply.Failed()) return CliContext::CameraFailure(reply.status);
+    std::printf("%s\n", reply.value.c_str());
     return kExitOk;
 }
 

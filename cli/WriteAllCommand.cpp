@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdio>
 
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "cli/CommandTable.h"
 #include "cli/DataFileMessages.h"
 #include "cli/SettingsDiff.h"
@@ -18,12 +18,6 @@ constexpr std::array kOptions = {OptionSpec{"--verify", false}, OptionSpec{"--fo
                                  OptionSpec{"--format", true}};
 
 bool IsWritten(int index) { return (g_registerTable[static_cast<size_t>(index)].flags & RF_WRITE_ALL) != 0; }
-
-int WriteAllRows() {
-    int n = 0;
-    for (int i = 0; i < reg::kCount; ++i) n += IsWritten(i) ? 1 : 0;
-    return n;
-}
 
 // The rows --verify reads back: every written one except "Factory Set", which
 // goes out as 0 and which the camera clears by itself after a reset.
@@ -40,11 +34,10 @@ int Verify(CliContext& context, const Settings& written) {
     Settings readBack = written;
     for (int i = 0; i < reg::kCount; ++i) {
         if (!rows.test(static_cast<size_t>(i))) continue;
-        if (g_camera.ReadOne(i) < 0) {
-            g_camera.ShowStatusError();
-            return context.CameraFailure();
+        if (const Result<bool> read = context.Session().ReadRegister(i); read.Failed()) {
+            return CliContext::CameraFailure(read.status);
         }
-        readBack[static_cast<size_t>(i)] = g_camera.GetValue(i);
+        readBack[static_cast<size_t>(i)] = context.Session().Values().GetValue(i);
     }
     const std::vector<SettingDifference> differences = CompareSettings(written, readBack, rows);
     if (differences.empty()) return kExitOk;
@@ -55,12 +48,11 @@ int Verify(CliContext& context, const Settings& written) {
     return kExitDiffer;
 }
 
-// After a write that stopped: how far it came, from the row observer.
-void ReportPartialWrite(const CliContext& context) {
-    const int failed = context.LastRow();
-    if (failed < 0) return;
+// After a write that stopped: how far it came.
+void ReportPartialWrite(const RegisterRunResult& run) {
+    if (run.failedIndex < 0) return;
     std::fprintf(stderr, "Wrote %d of %d registers; register %d \"%s\" failed, the registers after it were not written.\n",
-                 context.RowsDone(), WriteAllRows(), failed, GetRegisterName(failed).c_str());
+                 run.completed, run.total, run.failedIndex, GetRegisterName(run.failedIndex).c_str());
 }
 
 } // namespace
@@ -88,16 +80,16 @@ int RunWriteAll(CliContext& context, const Arguments& args) {
         }
     }
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
-    for (int i = 0; i < reg::kCount; ++i) g_camera.SetValue(i, written[static_cast<size_t>(i)], true);
-    for (int i = 0; i < reg::kCount; ++i) written[static_cast<size_t>(i)] = g_camera.GetValue(i);
+    RegisterValues& values = context.Session().Values();
+    for (int i = 0; i < reg::kCount; ++i) values.SetValue(i, written[static_cast<size_t>(i)], true);
+    for (int i = 0; i < reg::kCount; ++i) written[static_cast<size_t>(i)] = values.GetValue(i);
 
-    context.StartRowProgress("Writing", WriteAllRows());
-    const int32_t result = g_camera.WriteAll();
+    const RegisterRunResult run = context.Session().WriteAll(context.RowProgress("Writing"));
     context.EndRowProgress();
-    if (result < 0) {
-        g_camera.ShowStatusError();
-        ReportPartialWrite(context);
-        return context.CameraFailure();
+    if (!run.Ok()) {
+        const int code = CliContext::CameraFailure(run.status);
+        ReportPartialWrite(run);
+        return code;
     }
     return parsed.Has("--verify") ? Verify(context, written) : kExitOk;
 }
