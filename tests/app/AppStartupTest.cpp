@@ -508,7 +508,7 @@ TEST_F(AppTest, ExitAfterReadAsksToSaveAndCancelKeepsTheWindow) {
 TEST_F(AppTest, ReadWithoutCameraShowsOneErrorAndLeavesTheDocument) {
     ASSERT_EQ(Start(), Application::kContinue);
     camera.WithSimulator([](sltx::sim::CameraSimulator& s) { s.Options().silent = true; });
-    Frame()->RunCommand(menu::kReadFromCameraKey);
+    Frame()->FindAccelerator(menu::kReadFromCameraKey)->trigger();
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(driver.boxes[0].text.startsWith("ERROR - "));
@@ -522,7 +522,7 @@ TEST_F(AppTest, ExchangesShowTheBusyCursorAndBoxesTheNormalOne) {
         const QCursor* c = QApplication::overrideCursor();
         during.push_back(c ? c->shape() : Qt::ArrowCursor);
     });
-    Frame()->RunCommand(menu::kReadFromCamera);
+    Frame()->FindMenuCommand(menu::kReadFromCamera)->trigger();
     g_camera.SetTrace(nullptr);
     ASSERT_FALSE(during.empty());
     EXPECT_TRUE(std::all_of(during.begin(), during.end(), [](Qt::CursorShape s) { return s == Qt::WaitCursor; }));
@@ -794,7 +794,7 @@ TEST_F(AppTest, ComPortDeviceThatGoesAndComesBackIsReachedAgainByReadFromCamera)
     EXPECT_EQ(g_camera.GetValue(kProbe), e.defaultValue);
 
     first.reset();   // unplugged
-    Frame()->RunCommand(menu::kReadFromCamera);
+    Frame()->FindMenuCommand(menu::kReadFromCamera)->trigger();
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_TRUE(driver.boxes[0].text.startsWith("ERROR - "));
     RunIdle();
@@ -804,7 +804,7 @@ TEST_F(AppTest, ComPortDeviceThatGoesAndComesBackIsReachedAgainByReadFromCamera)
     std::filesystem::remove(link);
     std::filesystem::create_symlink(camera.SlavePath(), link);
     camera.ClearPayloads();
-    Frame()->RunCommand(menu::kReadFromCamera);
+    Frame()->FindMenuCommand(menu::kReadFromCamera)->trigger();
     EXPECT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(g_camera.GetValue(kProbe), ProbeValue());
     EXPECT_FALSE(camera.Payloads().empty());
