@@ -16,24 +16,7 @@
 #include "app/DesktopRegistration.h"
 #include "app/ExecutableName.h"
 #include "camera/Camera.h"
-#include "res/ChannelSetupLayout.h"
 #include "res/StringTable.h"
-
-namespace {
-
-constexpr int kBaud9600 = 9600;
-constexpr int kBaud115200 = 115200;
-constexpr int kKindComPort = 0;
-constexpr const char* kEuresysLibrary = "clseremc.dll";
-constexpr const char* kMatroxLibrary = "clsermtx.dll";
-
-std::string LibraryForChoice(const ChannelSetupDialog& dlg) {
-    if (dlg.m_choice == sltx::commsetup::kChoiceEuresys) return kEuresysLibrary;
-    if (dlg.m_choice == sltx::commsetup::kChoiceMatrox) return kMatroxLibrary;
-    return dlg.m_libraryPath.toStdString();
-}
-
-} // namespace
 
 Application::Application(std::string argv0, std::vector<std::string> args)
     : m_argv0(std::move(argv0)), m_commandLine(sltx::ParseCommandLine(args)) {}
@@ -65,22 +48,21 @@ int Application::InitInstance() {
     sltx::desktop::Register(ProgramPath());
 
     // 5-6. The channel is chosen before any main window exists.
-    ChannelSetupDialog setup;
-    setup.exec();
-    if (!setup.m_open) return ExitInstance(kExitFailure);
+    const std::optional<sltx::ChannelChoice> setup = ChannelSetupDialog().Choose();
+    if (!setup) return ExitInstance(kExitFailure);
     // COM ports mapped to devices in the dialog, before the port is opened by its name.
-    for (const auto& [port, name] : setup.m_portMappings) sltx::settings::WritePortPath(port, name);
+    for (const auto& [port, name] : setup->portMappings) sltx::settings::WritePortPath(port, name);
 
     // 7-8. Open the chosen channel; a failure has shown its box and the program goes on.
-    const bool cameraLink = setup.m_kind != kKindComPort;
+    const bool cameraLink = setup->IsCameraLink();
     {
         sltx::BusyScope busy;
         if (!cameraLink) {
-            const int port = setup.m_choice + 1;
-            const int baud = setup.m_baud == sltx::commsetup::kBaudIndex115200 ? kBaud115200 : kBaud9600;
+            const int port = setup->ComPort();
+            const int baud = setup->BaudRate();
             g_camera.OpenPortAndReport(port, baud);
         } else {
-            g_camera.OpenCameraLinkAndReport(LibraryForChoice(setup));
+            g_camera.OpenCameraLinkAndReport(setup->CameraLinkLibrary());
         }
     }
 

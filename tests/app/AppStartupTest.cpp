@@ -188,7 +188,9 @@ TEST_P(BoardChoiceTest, OpensTheCameraLinkLibraryAndReadsEvenWithAFile) {
         EXPECT_TRUE(FindControl<QAbstractButton>(&dlg, cs::kBaud9600)->isChecked());
         if (c.typePath) QTest::keyClicks(edit, QString::fromStdString(sltx::test::SimulatedCamera::CameraLinkLibraryPath()));
         ClickId(&dlg, cs::kOpen);
-        EXPECT_EQ(dlg.m_kind, 1);
+        ASSERT_TRUE(dlg.Chosen().has_value());
+        EXPECT_TRUE(dlg.Chosen()->IsCameraLink());
+        EXPECT_EQ(dlg.Chosen()->ComPort(), 0);
     };
     ASSERT_EQ(Start({dataFile.toStdString()}), Application::kContinue);
     EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
@@ -208,8 +210,8 @@ TEST_F(AppTest, OtherFactoryWithAnEmptyPathStartsWithoutAChannel) {
     driver.setup = [](ChannelSetupDialog& dlg) {
         ClickId(&dlg, cs::kOtherFactory);
         ClickId(&dlg, cs::kOpen);
-        EXPECT_TRUE(dlg.m_open);
-        EXPECT_TRUE(dlg.m_libraryPath.isEmpty());
+        ASSERT_TRUE(dlg.Chosen().has_value());
+        EXPECT_TRUE(dlg.Chosen()->libraryPath.empty());
     };
     ASSERT_EQ(Start(), Application::kContinue);
     // The failed load is reported, and the program runs all the same.
@@ -233,6 +235,7 @@ TEST_P(CancelTest, EndsWithExitCodeOneAndStoresPortZero) {
         if (way == 0) ClickId(&dlg, cs::kCancel);
         else if (way == 1) QTest::keyClick(&dlg, Qt::Key_Escape);
         else dlg.close();
+        EXPECT_FALSE(dlg.Chosen().has_value());
     };
     EXPECT_EQ(Start(), Application::kExitFailure);
     EXPECT_EQ(Frame(), nullptr);
@@ -276,11 +279,11 @@ TEST_F(AppTest, BrowseFillsThePathAndKeepsOtherFactory) {
     EXPECT_TRUE(FindControl<QAbstractButton>(&dlg, cs::kOtherFactory)->isChecked());
     // Enter is OPEN.
     QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_TRUE(dlg.m_open);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(dlg.m_kind, 1);
-    EXPECT_EQ(dlg.m_choice, cs::kChoiceOtherFactory);
-    EXPECT_EQ(dlg.m_libraryPath, library);
+    ASSERT_TRUE(dlg.Chosen().has_value());
+    EXPECT_TRUE(dlg.Chosen()->IsCameraLink());
+    EXPECT_EQ(dlg.Chosen()->choice, cs::kChoiceOtherFactory);
+    EXPECT_EQ(dlg.Chosen()->CameraLinkLibrary(), library.toStdString());
 }
 
 TEST_F(AppTest, PortThatDoesNotOpenShowsOneErrorAndAQuestionMark) {
