@@ -1,7 +1,5 @@
 #include "app/Application.h"
 
-#include "app/MainWindow.h"
-
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFileInfo>
@@ -19,10 +17,33 @@
 #include "res/StringTable.h"
 
 Application::Application(std::string argv0, std::vector<std::string> args)
-    : m_argv0(std::move(argv0)), m_commandLine(sltx::ParseCommandLine(args)) {}
+    : m_argv0(std::move(argv0)), m_commandLine(sltx::ParseCommandLine(args)) {
+    // No main window yet: closing the setup dialog must not end the event loop.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // 1-2. Settings root and the recent-file list; COM port names may be mapped in the settings.
+    CameraConnection::SetPortPathResolver([](int32_t port) { return sltx::settings::PortPath(port); });
+    m_document = std::make_unique<CameraDocument>();
+    m_document->RecentFiles().Assign(sltx::settings::ReadRecentFiles(sltx::RecentFileList::kSize));
+
+    // 3-4. The document type and its desktop registration, before anything is shown.
+    sltx::desktop::Register(ProgramPath());
+}
 
 Application::~Application() {
-    if (!m_ended) ExitInstance(kExitOk);
+    // The end of the program, also when start-up ended it.
+    disconnect(QAbstractEventDispatcher::instance(), nullptr, this, nullptr);
+    m_hostUi.SetMainWindow(nullptr);
+    delete m_mainWindow.data();
+    if (m_writeSettings) {
+        if (m_document) sltx::settings::WriteRecentFiles(m_document->RecentFiles().Entries(), sltx::RecentFileList::kSize);
+        // The port start-up tried to open (also when it failed), 0 without a COM port.
+        sltx::settings::WriteComPort(g_camera.m_port);
+    }
+    m_document.reset();
+    // The channel closes before main returns (a Camera Link library may not outlive it).
+    g_camera.Close();
+    CameraConnection::SetPortPathResolver(nullptr);
 }
 
 MainWindow* Application::Window() const { return m_mainWindow; }
@@ -35,21 +56,10 @@ QString Application::ProgramPath() const {
     return onPath.isEmpty() ? QCoreApplication::applicationFilePath() : onPath;
 }
 
-int Application::InitInstance() {
-    // No main window yet: closing the setup dialog must not end the event loop.
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    // 1-2. Settings root and the recent-file list; COM port names may be mapped in the settings.
-    CameraConnection::SetPortPathResolver([](int32_t port) { return sltx::settings::PortPath(port); });
-    m_document = std::make_unique<CameraDocument>();
-    m_document->RecentFiles().Assign(sltx::settings::ReadRecentFiles(sltx::RecentFileList::kSize));
-
-    // 3-4. The document type and its desktop registration, before anything is shown.
-    sltx::desktop::Register(ProgramPath());
-
+std::optional<int> Application::Start() {
     // 5-6. The channel is chosen before any main window exists.
     const std::optional<sltx::ChannelChoice> setup = ChannelSetupDialog().Choose();
-    if (!setup) return ExitInstance(kExitFailure);
+    if (!setup) return kExitFailure;
     // COM ports mapped to devices in the dialog, before the port is opened by its name.
     for (const auto& [port, name] : setup->portMappings) sltx::settings::WritePortPath(port, name);
 
@@ -75,16 +85,15 @@ int Application::InitInstance() {
         g_camera.ReceiveAll();
     }
 
-    int exitCode = kExitOk;
-    if (ProcessUnregister(exitCode)) return ExitInstance(exitCode);
+    if (const std::optional<int> exitCode = ProcessUnregister()) return exitCode;
 
     // 11. The document: new, or the named file loaded and written to the camera.
     bool openedFile = false;
     if (fileNamed) {
         const auto opened = m_document->OnOpenDocument(QString::fromStdString(m_commandLine.dataFile));
         if (opened == CameraDocument::OpenResult::Unreadable) {
-            // 12. A file that cannot be read ends the program (ExitInstance closes the channel).
-            return ExitInstance(kExitFailure);
+            // 12. A file that cannot be read ends the program (the destructor closes the channel).
+            return kExitFailure;
         }
         if (opened == CameraDocument::OpenResult::NotLoaded || opened == CameraDocument::OpenResult::OpenedEmpty) {
             // Nothing of the file reached the program or the camera: read the camera as
@@ -108,11 +117,11 @@ int Application::InitInstance() {
     m_mainWindow->repaint();
     QApplication::setQuitOnLastWindowClosed(true);
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &Application::OnIdle);
-    return kContinue;
+    return std::nullopt;
 }
 
-bool Application::ProcessUnregister(int& exitCode) {
-    if (!m_commandLine.unregister) return false;
+std::optional<int> Application::ProcessUnregister() {
+    if (!m_commandLine.unregister) return std::nullopt;
     const bool registration = sltx::desktop::Unregister();
     const bool settings = sltx::settings::RemoveAll();
     // What was removed stays removed: the end of this run stores nothing.
@@ -121,37 +130,11 @@ bool Application::ProcessUnregister(int& exitCode) {
     sltx::GetHostUi().MessageBox(
         std::string(sltx::LoadString(complete ? sltx::str::kUnregisterDone : sltx::str::kUnregisterFailed)),
         std::string(), sltx::MsgIcon::Warning, sltx::MsgButtons::Ok, false);
-    exitCode = complete ? kExitOk : kExitFailure;
-    return true;
+    return complete ? kExitOk : kExitFailure;
 }
 
 void Application::OnIdle() {
     // Modal loops (message boxes, file dialogs, About) are not the program's idle time.
     if (!m_mainWindow || QApplication::activeModalWidget() != nullptr) return;
     m_mainWindow->OnIdle();
-}
-
-int Application::ExitInstance(int exitCode) {
-    if (m_ended) return exitCode;
-    m_ended = true;
-    disconnect(QAbstractEventDispatcher::instance(), nullptr, this, nullptr);
-    m_hostUi.SetMainWindow(nullptr);
-    delete m_mainWindow.data();
-    if (m_writeSettings) {
-        if (m_document) sltx::settings::WriteRecentFiles(m_document->RecentFiles().Entries(), sltx::RecentFileList::kSize);
-        // The port start-up tried to open (also when it failed), 0 without a COM port.
-        sltx::settings::WriteComPort(g_camera.m_port);
-    }
-    m_document.reset();
-    // The channel closes before main returns (a Camera Link library may not outlive it).
-    g_camera.Close();
-    CameraConnection::SetPortPathResolver(nullptr);
-    return exitCode;
-}
-
-int Application::Run() {
-    const int started = InitInstance();
-    if (started != kContinue) return started;
-    const int result = QApplication::exec();
-    return ExitInstance(result);
 }

@@ -97,7 +97,7 @@ bool DesktopSoak::Start(std::string& error) {
 
     m_driver = std::make_unique<test::ModalDriver>();   // clicks OPEN in the setup dialog
     m_app = std::make_unique<Application>("sltx-remote", std::vector<std::string>{});
-    if (m_app->InitInstance() != Application::kContinue || m_app->Window() == nullptr ||
+    if (m_app->Start().has_value() || m_app->Window() == nullptr ||
         m_app->Window()->Panel() == nullptr) {
         error = "the desktop program did not start";
         return false;

@@ -54,6 +54,8 @@ namespace {
 constexpr int kProbe = sltx::reg::kGainLevel;
 constexpr int kIdleMs = 50;
 constexpr int kHighestComPort = 10;
+// Start() of a program that goes on to its event loop.
+constexpr int kRunning = -1;
 
 using sltx::test::FastTimeouts;
 
@@ -98,10 +100,11 @@ protected:
         camera.SetRegister(e.writeArea, e.address, static_cast<uint32_t>(ProbeValue()));
     }
 
-    // Runs the start-up sequence; the driver answers the setup dialog.
+    // Runs the start-up sequence; the driver answers the setup dialog. The exit
+    // code of a program that ended at start-up, or kRunning.
     int Start(std::vector<std::string> args = {}, std::string argv0 = "sltx-remote") {
         app = std::make_unique<Application>(std::move(argv0), std::move(args));
-        return app->InitInstance();
+        return app->Start().value_or(kRunning);
     }
 
     MainWindow* Frame() const { return app->Window(); }
@@ -138,7 +141,7 @@ TEST_P(ComChoiceTest, OpensTheChosenPortAndReadsTheCamera) {
         }
         ClickId(&dlg, cs::kOpen);
     };
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     EXPECT_TRUE(driver.boxes.empty());
     EXPECT_TRUE(g_camera.IsPortOpen());
     EXPECT_EQ(g_camera.m_port, c.port);
@@ -192,7 +195,7 @@ TEST_P(BoardChoiceTest, OpensTheCameraLinkLibraryAndReadsEvenWithAFile) {
         EXPECT_TRUE(dlg.Chosen()->IsCameraLink());
         EXPECT_EQ(dlg.Chosen()->ComPort(), 0);
     };
-    ASSERT_EQ(Start({dataFile.toStdString()}), Application::kContinue);
+    ASSERT_EQ(Start({dataFile.toStdString()}), kRunning);
     EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
     EXPECT_TRUE(CameraConnection::IsCameraLinkOpen());
     EXPECT_FALSE(g_camera.IsPortOpen());
@@ -213,7 +216,7 @@ TEST_F(AppTest, OtherFactoryWithAnEmptyPathStartsWithoutAChannel) {
         ASSERT_TRUE(dlg.Chosen().has_value());
         EXPECT_TRUE(dlg.Chosen()->libraryPath.empty());
     };
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     // The failed load is reported, and the program runs all the same.
     ASSERT_FALSE(driver.boxes.empty());
     for (const auto& box : driver.boxes) EXPECT_EQ(box.icon, QMessageBox::Critical) << box.text.toStdString();
@@ -239,6 +242,7 @@ TEST_P(CancelTest, EndsWithExitCodeOneAndStoresPortZero) {
     };
     EXPECT_EQ(Start(), Application::kExitFailure);
     EXPECT_EQ(Frame(), nullptr);
+    app.reset();   // the end of the program
     EXPECT_FALSE(g_camera.IsPortOpen());
     EXPECT_EQ(sltx::settings::ReadComPort(), 0);
     // The file-type registration was made before the dialog.
@@ -292,7 +296,7 @@ TEST_F(AppTest, PortThatDoesNotOpenShowsOneErrorAndAQuestionMark) {
         ClickId(&dlg, cs::kCom1 + 1);
         ClickId(&dlg, cs::kOpen);
     };
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(driver.boxes[0].text.startsWith("ERROR - "));
@@ -315,7 +319,7 @@ TEST_F(AppTest, DataFileOnTheCommandLineIsWrittenInsteadOfReading) {
     ASSERT_TRUE(sltx::SlDataFile::Save(file.toStdString(), g_camera).ok);
     g_camera.ResetToDefault(kProbe);
 
-    ASSERT_EQ(Start({file.toStdString()}), Application::kContinue);
+    ASSERT_EQ(Start({file.toStdString()}), kRunning);
     EXPECT_TRUE(driver.boxes.empty());
     const auto payloads = camera.Payloads();
     ASSERT_FALSE(payloads.empty());
@@ -332,7 +336,7 @@ TEST_F(AppTest, ForeignDataFileOnTheCommandLineStartsAsWithoutAFile) {
         std::ofstream out(file.toStdString(), std::ios::binary);
         out << '\x17' << "SL-Q90 Data VERSION1.00" << std::string(288, '\0');
     }
-    ASSERT_EQ(Start({file.toStdString()}), Application::kContinue);
+    ASSERT_EQ(Start({file.toStdString()}), kRunning);
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].text,
               "File type mismatch.\nFile \"foreign.sl\" does not contain data for  SL-TX(R)700_900NCK apprication.");
@@ -345,7 +349,7 @@ TEST_F(AppTest, ForeignDataFileOnTheCommandLineStartsAsWithoutAFile) {
 TEST_F(AppTest, EmptyDataFileOnTheCommandLineTakesItsNameAndReadsTheCamera) {
     const QString file = Path("empty.sl");
     { std::ofstream out(file.toStdString(), std::ios::binary); }
-    ASSERT_EQ(Start({file.toStdString()}), Application::kContinue);
+    ASSERT_EQ(Start({file.toStdString()}), kRunning);
     EXPECT_TRUE(driver.boxes.empty());
     // Nothing came from the file, so the panel shows the camera's values, not the defaults.
     EXPECT_EQ(g_camera.GetValue(kProbe), ProbeValue());
@@ -359,13 +363,14 @@ TEST_F(AppTest, UnreadableDataFileOnTheCommandLineEndsTheProgram) {
     EXPECT_EQ(Start({Path("missing.sl").toStdString()}), Application::kExitFailure);
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].text, Path("missing.sl") + " was not found.");
+    app.reset();   // the end of the program
     EXPECT_FALSE(g_camera.IsPortOpen());
 }
 
 // --- main window -------------------------------------------------------------------
 
 TEST_F(AppTest, ProgressTextGivesWayToReadyWhenIdle) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     sltx::GetHostUi().SetStatusText("Sending Gain Level data to camera...");
     EXPECT_EQ(Frame()->StatusText(), "Sending Gain Level data to camera...");
     RunIdle();
@@ -380,7 +385,7 @@ struct MenuCase {
 class InterfaceMenuTest : public AppTest, public ::testing::WithParamInterface<MenuCase> {};
 
 TEST_P(InterfaceMenuTest, FollowsTheExecutableName) {
-    ASSERT_EQ(Start({}, GetParam().argv0), Application::kContinue);
+    ASSERT_EQ(Start({}, GetParam().argv0), kRunning);
     std::vector<int> ids;
     for (QAction* action : Frame()->InterfaceMenu()->actions()) {
         ids.push_back(action->isSeparator() ? 0 : action->objectName().toInt());
@@ -419,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- document ----------------------------------------------------------------------
 
 TEST_F(AppTest, SaveAfterStartupWrites312BytesOfTheCameraValues) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     const QString target = Path("saved");   // no extension: ".sl" is added
     QString title;
     QStringList filters;
@@ -454,7 +459,7 @@ TEST_F(AppTest, SaveAfterStartupWrites312BytesOfTheCameraValues) {
 }
 
 TEST_F(AppTest, MismatchedFileLeavesValuesCameraAndDocumentAlone) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     const QString current = Path("current.sl");
     ASSERT_TRUE(Doc()->DoSave(current));
     Doc()->SetModifiedFlag(true);
@@ -492,7 +497,7 @@ TEST_F(AppTest, MismatchedFileLeavesValuesCameraAndDocumentAlone) {
 }
 
 TEST_F(AppTest, ExitAfterReadAsksToSaveAndCancelKeepsTheWindow) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     Frame()->FindMenuCommand(menu::kReadFromCamera)->trigger();
     ASSERT_TRUE(Doc()->IsModified());
     driver.answers = {QMessageBox::Cancel, QMessageBox::No};
@@ -509,7 +514,7 @@ TEST_F(AppTest, ExitAfterReadAsksToSaveAndCancelKeepsTheWindow) {
 }
 
 TEST_F(AppTest, ReadWithoutCameraShowsOneErrorAndLeavesTheDocument) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     camera.WithSimulator([](sltx::sim::CameraSimulator& s) { s.Options().silent = true; });
     Frame()->FindAccelerator(menu::kReadFromCameraKey)->trigger();
     ASSERT_EQ(driver.boxes.size(), 1u);
@@ -519,7 +524,7 @@ TEST_F(AppTest, ReadWithoutCameraShowsOneErrorAndLeavesTheDocument) {
 }
 
 TEST_F(AppTest, ExchangesShowTheBusyCursorAndBoxesTheNormalOne) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     std::vector<Qt::CursorShape> during;
     g_camera.SetTrace([&during](bool, const uint8_t*, size_t) {
         const QCursor* c = QApplication::overrideCursor();
@@ -533,7 +538,7 @@ TEST_F(AppTest, ExchangesShowTheBusyCursorAndBoxesTheNormalOne) {
 }
 
 TEST_F(AppTest, OpeningTheCurrentFileAgainSendsNothing) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     const QString file = Path("again.sl");
     ASSERT_TRUE(Doc()->DoSave(file));
     camera.ClearPayloads();
@@ -549,7 +554,7 @@ TEST_F(AppTest, OpeningTheCurrentFileAgainSendsNothing) {
 }
 
 TEST_F(AppTest, TruncatedFileShowsUnexpectedFormatAndSendsNothing) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     const QString file = Path("short.sl");
     {
         std::ofstream out(file.toStdString(), std::ios::binary);
@@ -567,7 +572,7 @@ TEST_F(AppTest, TruncatedFileShowsUnexpectedFormatAndSendsNothing) {
 }
 
 TEST_F(AppTest, WindowIs830By560OutsideItsFrame) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     RunIdle();
     // The window system's frame (the offscreen platform draws a thin one) is
     // inside the 830 x 560; the client gets the rest.
@@ -588,7 +593,7 @@ TEST_F(AppTest, WindowIs830By560OutsideItsFrame) {
 // Dropped files open one after another as File Open opens them: each is
 // loaded and written to the camera, the last one stays the document.
 TEST_F(AppTest, DroppedFilesOpenOneAfterAnother) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     const QString first = Path("first.sl");
     const QString second = Path("second.sl");
     ASSERT_TRUE(Doc()->DoSave(first));
@@ -626,7 +631,7 @@ TEST_F(AppTest, DroppedFilesOpenOneAfterAnother) {
 }
 
 TEST_F(AppTest, RecentFilesAreStoredAtTheEndAndShownAtTheNextStart) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     const QString older = Path("older.sl");
     const QString newer = Path("newer.sl");
     ASSERT_TRUE(Doc()->DoSave(older));
@@ -637,7 +642,7 @@ TEST_F(AppTest, RecentFilesAreStoredAtTheEndAndShownAtTheNextStart) {
         EXPECT_EQ(settings->value("Recent File List/File1").toString(), newer);
         EXPECT_EQ(settings->value("Recent File List/File2").toString(), older);
     }
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     EXPECT_EQ(Doc()->RecentFiles().Entries(), (std::vector<std::string>{newer.toStdString(), older.toStdString()}));
     QAction* recent1 = Frame()->FindMenuCommand(menu::kRecentFile1);
     QAction* recent2 = Frame()->FindMenuCommand(menu::kRecentFile1 + 1);
@@ -648,7 +653,7 @@ TEST_F(AppTest, RecentFilesAreStoredAtTheEndAndShownAtTheNextStart) {
 
 // Ctrl+N, Ctrl+O and Ctrl+S from the keyboard, and Yes at the save prompt saving first.
 TEST_F(AppTest, FileKeysAndYesAtTheSavePrompt) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     Frame()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
     const QString file = Path("keys.sl");
@@ -691,7 +696,7 @@ TEST_F(AppTest, FileKeysAndYesAtTheSavePrompt) {
 }
 
 TEST_F(AppTest, AboutBoxShowsTheTwoLinesAndOk) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     QString text;
     QString title;
     QTimer::singleShot(0, [&] {
@@ -710,6 +715,7 @@ TEST_F(AppTest, AboutBoxShowsTheTwoLinesAndOk) {
 
 TEST_F(AppTest, UnregisterRemovesEverythingAndTheEndStoresNothing) {
     ASSERT_EQ(Start({"-UNREGISTER"}), Application::kExitOk);
+    app.reset();   // the end of the program
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].text,
               "System registry entries have been removed and the INI file (if any) was deleted.");
@@ -771,7 +777,7 @@ TEST_F(AppTest, SetupDialogShowsTheDeviceOfTheChosenComPortAndStoresTheMappingBy
         EXPECT_EQ(device->toolTip(), byId + "  -  present");
         ClickId(&dlg, cs::kOpen);
     };
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     unsetenv("SLTX_COM3");
     // Stored before the port was opened by it (the fixture's node is no terminal, so it fails).
     EXPECT_EQ(QString::fromStdString(sltx::settings::PortPath(1)), byId);
@@ -791,7 +797,7 @@ TEST_F(AppTest, ComPortDeviceThatGoesAndComesBackIsReachedAgainByReadFromCamera)
     first->SetRegister(e.writeArea, e.address, static_cast<uint32_t>(e.defaultValue));
     std::filesystem::create_symlink(first->SlavePath(), link);
     setenv("SLTX_COM1", link.c_str(), 1);
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     RunIdle();
     EXPECT_EQ(Frame()->ComIndicator()->text(), "COM1");
     EXPECT_EQ(g_camera.GetValue(kProbe), e.defaultValue);
