@@ -218,6 +218,27 @@ INSTANTIATE_TEST_SUITE_P(Boards, BoardChoiceTest,
                          ::testing::Values(BoardCase{cs::kEuresys, false}, BoardCase{cs::kMatrox, false},
                                            BoardCase{cs::kOtherFactory, true}));
 
+// A library that loads but whose serial port does not open: the program says
+// so in its own box, and the start-up read then finds no open port.
+TEST_F(AppTest, BoardWhoseSerialPortDoesNotOpenShowsBoardOpenErrorThenThePortError) {
+    setenv("SLTX_CAMSIM", "--init-fails", 1);
+    driver.setup = [](ChannelSetupDialog& dlg) {
+        ClickId(&dlg, cs::kOtherFactory);
+        QTest::keyClicks(FindControl<QLineEdit>(&dlg, cs::kLibraryPath),
+                         QString::fromStdString(sltx::test::SimulatedCamera::CameraLinkLibraryPath()));
+        ClickId(&dlg, cs::kOpen);
+    };
+    ASSERT_EQ(Start(), kRunning);
+    unsetenv("SLTX_CAMSIM");
+    ASSERT_EQ(driver.boxes.size(), 2u);
+    EXPECT_EQ(driver.boxes[0].text, "Board Open Error");
+    EXPECT_EQ(driver.boxes[0].title, "Error");
+    EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(driver.boxes[1].text, "ERROR - Communication port not opened.");
+    EXPECT_FALSE(Session().Connection().IsOpen());
+    ASSERT_NE(Frame(), nullptr);
+}
+
 TEST_F(AppTest, OtherFactoryWithAnEmptyPathStartsWithoutAChannel) {
     driver.setup = [](ChannelSetupDialog& dlg) {
         ClickId(&dlg, cs::kOtherFactory);
