@@ -1,5 +1,7 @@
 #include "app/ChannelSetupDialog.h"
 
+#include "app/AppSettings.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -88,7 +90,7 @@ void ChannelSetupDialog::UpdatePortDevice() {
     const auto pending = m_portMappings.find(port);
     const std::string name = !fromEnvironment.empty()      ? fromEnvironment
                              : pending != m_portMappings.end() ? pending->second
-                                                               : CameraConnection::DevicePathForPort(port);
+                                                               : CameraConnection::DevicePathForPort(port, sltx::settings::PortPath);
     QString state =
         QString::fromLatin1(sltx::SerialPortDiscovery::Exists(name, m_roots) ? kPresent : kNotPresent);
     if (!fromEnvironment.empty()) state += QStringLiteral("  -  ") + QString::fromLatin1(kFromEnvironment).arg(port);
@@ -129,7 +131,7 @@ void ChannelSetupDialog::OnMapToActivated(int index) {
     if (port == 0 || index < 0) return;
     const std::string chosen = FindControl<QComboBox>(this, cs::kMapTo)->itemData(index).toString().toStdString();
     // Choosing what is stored already leaves nothing to store.
-    if (chosen == CameraConnection::DevicePathForPort(port)) m_portMappings.erase(port);
+    if (chosen == CameraConnection::DevicePathForPort(port, sltx::settings::PortPath)) m_portMappings.erase(port);
     else m_portMappings[port] = chosen;
     UpdatePortDevice();
 }

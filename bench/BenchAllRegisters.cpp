@@ -36,8 +36,8 @@
 
 #include "bench/BenchClock.h"
 #include "bench/LineEmulator.h"
-#include "camera/Camera.h"
-#include "platform/HostUi.h"
+#include "camera/CameraSession.h"
+#include "widgets/HostUi.h"
 #include "sim/CamsimProcess.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "sim/CamsimProcess.h"
 #include "sim/Ser2netProcess.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Opens the byte channel a device name stands for: rfc2217://HOST:PORT and
 // tcp://HOST:PORT connect to a serial port server, anything else is a local
-// serial device path.
+// serial device path. A grabber's serial port is opened by its library's name.
 
 #include <cstdint>
 #include <memory>
@@ -14,10 +14,35 @@ namespace sltx {
 // How long a connection to a serial port server may take before the open fails.
 inline constexpr uint32_t kServerConnectWaitMs = 3000;
 
-// nullptr when the device does not open: no such device, held by another
+// What an open may need beyond the name.
+struct ChannelOptions {
+    // The slice clock of the connection the channel will serve (null: one piece).
+    WaitTurns* turns = nullptr;
+};
+
+struct ChannelOpenResult {
+    enum class Failure {
+        None,
+        NotOpened,        // the device, server or library did not open
+        BoardNotOpened,   // a Camera Link library loaded, but its serial port did not open
+    };
+    std::unique_ptr<ByteChannel> channel;   // null when the open failed
+    Failure failure = Failure::None;
+    // Why not, in the user's terms: the device or address and the system's
+    // reason, with a hint where one helps. May be empty.
+    std::string cause;
+
+    bool Opened() const { return channel != nullptr; }
+};
+
+// Fails when the device does not open: no such device, held by another
 // program, a malformed network name, a name that does not resolve, a server
 // that does not accept the connection within kServerConnectWaitMs, or an
 // RFC 2217 server that closes or never answers the option offers.
-std::unique_ptr<ByteChannel> OpenByteChannel(const std::string& name);
+ChannelOpenResult OpenByteChannel(const std::string& name, const ChannelOptions& options = {});
+
+// The first serial port of a Camera Link frame grabber through the named
+// serial library.
+ChannelOpenResult OpenCameraLinkChannel(const std::string& library, const ChannelOptions& options = {});
 
 } // namespace sltx

@@ -39,10 +39,14 @@ public:
 
     int Fd() const { return m_fd; }
 
+    // The slice clock of the connection this stream serves; null waits in one piece.
+    void SetWaitTurns(WaitTurns* turns) { m_turns = turns; }
+
 private:
     explicit TcpStream(int fd) : m_fd(fd) {}
 
     int m_fd = -1;
+    WaitTurns* m_turns = nullptr;
 };
 
 } // namespace sltx

@@ -25,7 +25,7 @@
 #include "app/MainWindow.h"
 #include "document/CameraDocument.h"
 #include "widgets/QtHostUi.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "panel/ControlPanel.h"
 #include "sim/CameraSimulator.h"
 #include "sim/SimPtyServer.h"

@@ -21,7 +21,7 @@
 
 #include "bench/BenchClock.h"
 #include "bench/LineEmulator.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "camera/RegisterIndex.h"
 #include "comm/ProtocolTimeouts.h"
 #include "document/CameraDocument.h"

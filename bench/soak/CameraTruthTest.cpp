@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bench/soak/CameraTruth.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "sim/CameraSimulator.h"
 #include "support/SimulatedCamera.h"
 #include "support/TestTimeouts.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "bench/soak/ProtocolBounds.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "camera/RegisterTable.h"
-#include "service/DefectList.h"
+#include "camera/DefectList.h"
 #include "sim/CameraSimulator.h"
 #include "support/SimulatedCamera.h"
 

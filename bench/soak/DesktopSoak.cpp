@@ -11,7 +11,7 @@
 #include "app/MainWindow.h"
 #include "bench/soak/ProtocolBounds.h"
 #include "sim/FaultTimeouts.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "camera/RegisterTable.h"
 #include "panel/ControlPanel.h"
 #include "support/SimulatedCamera.h"

@@ -36,7 +36,7 @@
 #include "document/CameraDocument.h"
 #include "app/DesktopRegistration.h"
 #include "widgets/DialogBuilder.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "camera/RegisterValues.h"
 #include "camera/SlDataFile.h"
 #include "res/ChannelSetupLayout.h"

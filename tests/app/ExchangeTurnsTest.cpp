@@ -21,15 +21,15 @@
 #include <vector>
 
 #include "app/MainWindow.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "camera/RegisterIndex.h"
 #include "comm/ProtocolTimeouts.h"
 #include "document/CameraDocument.h"
 #include "panel/ControlPanel.h"
 #include "panel/PanelControlIds.h"
-#include "platform/BusyScope.h"
+#include "widgets/BusyScope.h"
 #include "res/DefectsLayout.h"
-#include "service/DefectDetection.h"
+#include "camera/DefectDetection.h"
 #include "service/DefectsDialog.h"
 #include "support/SimulatedCamera.h"
 #include "support/TestTimeouts.h"

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "support/RecordingHostUi.h"
 #include "support/SimulatedCamera.h"
 

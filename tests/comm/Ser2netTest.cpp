@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "camera/RegisterIndex.h"
 #include "platform/ChannelOpener.h"
 #include "support/RecordingHostUi.h"

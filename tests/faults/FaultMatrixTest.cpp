@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "sim/FaultTimeouts.h"
-#include "service/DefectList.h"
+#include "camera/DefectList.h"
 #include "support/RecordingHostUi.h"
 #include "support/SimulatedCamera.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "sim/FaultTimeouts.h"
 #include "sim/CamsimProcess.h"
 #include "support/RecordingHostUi.h"

@@ -22,7 +22,7 @@
 #include "TempWorkingDir.h"
 #include "document/CameraDocument.h"
 #include "widgets/SpinButton.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "panel/AdjustLog.h"
 #include "panel/ControlPanel.h"
 #include "support/RecordingHostUi.h"

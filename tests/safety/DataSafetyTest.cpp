@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "camera/SlDataFile.h"
 #include "panel/AdjustLog.h"
 #include "support/RecordingHostUi.h"

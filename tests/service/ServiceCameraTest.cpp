@@ -7,10 +7,10 @@
 #include "camera/RegisterIndex.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
-#include "service/DefectDetection.h"
-#include "service/DefectList.h"
+#include "camera/DefectDetection.h"
+#include "camera/DefectList.h"
 #include "service/RegisterEditorIo.h"
-#include "service/ServiceStringIds.h"
+#include "camera/ServiceStringIds.h"
 #include "support/RecordingHostUi.h"
 
 namespace sltx::test {

@@ -29,9 +29,9 @@
 #include "res/ManualCommandLayout.h"
 #include "service/DefectsDialog.h"
 #include "service/ServiceDialogs.h"
-#include "service/DefectDetection.h"
-#include "service/DefectList.h"
-#include "service/ServiceStringIds.h"
+#include "camera/DefectDetection.h"
+#include "camera/DefectList.h"
+#include "camera/ServiceStringIds.h"
 #include "res/StringTable.h"
 #include "support/RecordingHostUi.h"
 

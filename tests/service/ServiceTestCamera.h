@@ -5,7 +5,7 @@
 #include "support/TestTimeouts.h"
 #include <gtest/gtest.h>
 
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "comm/ProtocolTimeouts.h"
 #include "support/SimulatedCamera.h"
 

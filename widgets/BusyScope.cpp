@@ -1,8 +1,6 @@
-#include "platform/BusyScope.h"
+#include "widgets/BusyScope.h"
 
 #include <atomic>
-
-#include "platform/WaitSlices.h"
 
 namespace sltx {
 namespace {
@@ -11,13 +9,16 @@ namespace {
 std::atomic<int> g_depth{0};
 } // namespace
 
-BusyScope::BusyScope() {
-    // The host's first turn comes one slice into the run, not at its first wait.
-    if (g_depth++ == 0) RestartWaitSlices();
+BusyScope::BusyScope() { Enter(); }
+
+BusyScope::~BusyScope() { Leave(); }
+
+void BusyScope::Enter() {
+    ++g_depth;
     GetHostUi().SetBusy(true);
 }
 
-BusyScope::~BusyScope() {
+void BusyScope::Leave() {
     --g_depth;
     GetHostUi().SetBusy(false);
 }

@@ -4,7 +4,7 @@
 // channel counts as busy meanwhile, so nothing may start another exchange
 // (timers that talk to the camera wait until Active() is false again).
 
-#include "platform/HostUi.h"
+#include "widgets/HostUi.h"
 
 namespace sltx {
 
@@ -14,6 +14,11 @@ public:
     ~BusyScope();
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
+
+    // The same without a scope, for a camera session's exchange listener:
+    // Enter when an exchange starts, Leave when it ends.
+    static void Enter();
+    static void Leave();
 
     // True while any BusyScope lives: an exchange or a run of them is under way.
     static bool Active();
