@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "camera/SlDataFile.h"
+#include "sim/Ser2netProcess.h"
 #include "support/SimulatedCamera.h"
 
 extern char** environ;
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using sltx::sim::Ser2netProcess;
 using sltx::test::SimulatedCamera;
 
 constexpr int kExitDiffer = 80;
@@ -222,6 +224,28 @@ TEST_F(FleetTest, ApplyWritesTheGoldenFileAndVerifyFindsARegisterThatDidNotTake)
     EXPECT_EQ(withSilent.exitCode, kExitCameraFailed) << withSilent.err;
     EXPECT_TRUE(Has(withSilent.out, "b       ok       36 registers written\n")) << withSilent.out;
     EXPECT_TRUE(Has(withSilent.out, "silent  " + std::string(kTimeoutLine))) << withSilent.out;
+}
+
+// Cameras on two other PCs, each port shared by its own ser2net, next to a
+// local one in one inventory; a PC that is not there fails only its camera.
+TEST_F(FleetTest, CamerasBehindSer2netAndALocalPortInOneInventory) {
+    Ser2netProcess pc1(B().SlavePath());
+    Ser2netProcess pc2(Stuck().SlavePath());
+    ASSERT_TRUE(pc1.IsRunning()) << pc1.Error();
+    ASSERT_TRUE(pc2.IsRunning()) << pc2.Error();
+    const std::string nobody = "rfc2217://127.0.0.1:" + std::to_string(Ser2netProcess::FreePort());
+    const std::string inventory = Write("line.txt", "local  " + A().SlavePath() + "\n" +
+                                                        "pc1    " + pc1.Rfc2217Name() + "  115200\n" +
+                                                        "pc2    " + pc2.RawName() + "\n" +
+                                                        "gone   " + nobody + "\n");
+    const RunResult r = Run({"fleet", inventory, "backup", PathOf("line")});
+    EXPECT_EQ(r.exitCode, kExitCameraFailed) << r.err;
+    for (const std::string name : {"local", "pc1", "pc2"}) {
+        EXPECT_TRUE(Has(r.out, name + std::string(5 - name.size(), ' ') + "  ok       saved ")) << r.out;
+        EXPECT_EQ(fs::file_size(PathOf("line/" + name + ".sl")), sltx::SlDataFile::kFileSize);
+    }
+    EXPECT_TRUE(Has(r.out, "gone   failed   ERROR - Can not open communciation port.")) << r.out;
+    EXPECT_FALSE(fs::exists(PathOf("line/gone.sl")));
 }
 
 TEST_F(FleetTest, BadCommandLinesAndFilesStopBeforeAnyCameraIsTouched) {
