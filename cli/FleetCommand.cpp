@@ -95,6 +95,10 @@ int CheckBackupFolder(const std::string& dir) {
 int RunFleet(CliContext& context, const Arguments& args) {
     FleetArguments parsed;
     if (const int r = ParseArguments(args, parsed); r >= 0) return r;
+    if (context.Options().trace) {
+        // The bytes of many cameras at once would interleave beyond reading.
+        return CliContext::UsageError("fleet: --trace shows one camera's bytes; use it with a one-camera command");
+    }
     if (parsed.operands.size() < 2) return CliContext::UsageError(std::string(kSynopsis));
     const auto named = std::find_if(kFleetCommands.begin(), kFleetCommands.end(),
                                     [&](const CommandName& c) { return c.name == parsed.operands[1]; });

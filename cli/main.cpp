@@ -84,7 +84,8 @@ void PrintUsage() {
     std::printf(
         "\n"
         "Exit status: 0 success; 1-27 the camera status code (message on stderr); 64 usage error;\n"
-        "65 data file not of this program, incomplete or empty; 66 data file unreadable; 73 cannot save;\n"
+        "65 data file not of this program, incomplete or empty, or a bad fleet inventory line;\n"
+        "66 data file unreadable; 73 cannot save;\n"
         "69 detection ended in overflow or error; 75 detection still running after --timeout;\n"
         "80 diff found differences, or write-all --verify found registers that differ (fleet: some camera\n"
         "differs, all were reached); 81 fleet: some camera failed (not reached, an exchange failed, not saved).\n");

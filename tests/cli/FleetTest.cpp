@@ -273,6 +273,7 @@ TEST_F(FleetTest, BadCommandLinesAndFilesStopBeforeAnyCameraIsTouched) {
         {{"fleet", good, "backup", PathOf("d"), "--format", "xml"}, 64, "--format must be sl or json"},
         {{"fleet", good, "apply", PathOf("golden.txt")}, 64, "neither a .sl nor a .json file"},
         {{"fleet", good, "status", "--fast"}, 64, "unknown option '--fast'"},
+        {{"--trace", "fleet", good, "status"}, 64, "--trace shows one camera's bytes"},
     };
     for (const Case& c : cases) {
         const RunResult r = Run(c.args);
