@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
 #include <map>
+#include <system_error>
 #include <sstream>
 
 #include "cli/CliContext.h"
@@ -65,12 +67,22 @@ std::string DeviceProblem(const std::string& device) {
     return {};
 }
 
+// The port a device name reaches: for a local path that exists, the path with
+// every link resolved (a /dev/serial/by-id name and /dev/ttyUSB0 are one
+// port); else the name itself. Nothing is opened.
+std::string PortOf(const std::string& device) {
+    if (HasNetworkScheme(device)) return device;
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(device, error);
+    return error ? device : resolved.string();
+}
+
 } // namespace
 
 FleetInventory::Parsed FleetInventory::Parse(const std::string& text, int32_t defaultBaud) {
     Parsed parsed;
     std::map<std::string, int> nameLines;
-    std::map<std::string, int> deviceLines;
+    std::map<std::string, std::pair<int, std::string>> portLines;  // port -> line, device as written
     const auto fail = [&parsed](int line, std::string why) {
         parsed.cameras.clear();
         parsed.errorLine = line;
@@ -101,11 +113,17 @@ FleetInventory::Parsed FleetInventory::Parse(const std::string& text, int32_t de
         if (const auto seen = nameLines.find(camera.name); seen != nameLines.end()) {
             return fail(number, "the name '" + camera.name + "' is already used on line " + std::to_string(seen->second));
         }
-        if (const auto seen = deviceLines.find(camera.device); seen != deviceLines.end()) {
-            return fail(number, "the device '" + camera.device + "' is already used on line " + std::to_string(seen->second));
+        const std::string port = PortOf(camera.device);
+        if (const auto seen = portLines.find(port); seen != portLines.end()) {
+            const auto& [line, device] = seen->second;
+            if (device == camera.device) {
+                return fail(number, "the device '" + camera.device + "' is already used on line " + std::to_string(line));
+            }
+            return fail(number, "the device '" + camera.device + "' is the port of '" + device + "' on line " +
+                                    std::to_string(line));
         }
         nameLines.emplace(camera.name, number);
-        deviceLines.emplace(camera.device, number);
+        portLines.emplace(port, std::make_pair(number, camera.device));
         parsed.cameras.push_back(std::move(camera));
     }
     if (parsed.cameras.empty()) return fail(0, "the inventory lists no camera (NAME DEVICE [BAUD] per line)");

@@ -7,7 +7,7 @@
 // NAME (letters, digits, '.', '_' and '-') names the camera in reports and
 // backup files and is unique. DEVICE is anything --device opens: a path, a
 // /dev/serial/by-id name, rfc2217://HOST:PORT or tcp://HOST:PORT; no two
-// cameras share one. BAUD is 9600 or 115200 (default: the --baud value).
+// cameras share one, also not through a link to the same device. BAUD is 9600 or 115200 (default: the --baud value).
 // The whole file is checked before anything is done with it.
 
 #include <cstdint>

@@ -23,11 +23,11 @@ FleetOutcome Failed(const Status& status, const std::string& where = {}) {
     return out;
 }
 
-// "; at register 12 (Gain Level), after 11 of 71"
+// " At register 12 (Gain Level), after 11 of 71."
 std::string RunPlace(const RegisterRunResult& run) {
     if (run.failedIndex < 0) return {};
-    return "; at register " + std::to_string(run.failedIndex) + " (" + GetRegisterName(run.failedIndex) + "), after " +
-           std::to_string(run.completed) + " of " + std::to_string(run.total);
+    return " At register " + std::to_string(run.failedIndex) + " (" + GetRegisterName(run.failedIndex) + "), after " +
+           std::to_string(run.completed) + " of " + std::to_string(run.total) + ".";
 }
 
 Settings StoredSettings(const CameraSession& session) {
@@ -58,7 +58,7 @@ FleetOutcome StatusJob(CameraSession& session, const CameraSession::RowProgress&
 FleetOutcome BackupJob(CameraSession& session, const FleetCamera& camera, const FleetRequest& request,
                     const CameraSession::RowProgress& progress) {
     const RegisterRunResult run = session.ReadAll(progress);
-    if (!run.Ok()) return Failed(run.status, RunPlace(run) + "; nothing was saved");
+    if (!run.Ok()) return Failed(run.status, RunPlace(run) + " Nothing was saved.");
     const Settings values = StoredSettings(session);
     const std::string path = BackupPath(request, camera.name);
     SlDataFile::SaveResult saved;
@@ -119,8 +119,8 @@ FleetOutcome ApplyJob(CameraSession& session, const FleetRequest& request, const
         if (!rows.test(static_cast<size_t>(i))) continue;
         if (progress) progress(i, ++n, total);
         if (const Result<bool> read = session.ReadRegister(i); read.Failed()) {
-            FleetOutcome failed = Failed(read.status, "; reading back register " + std::to_string(i) + " (" +
-                                                          GetRegisterName(i) + ")");
+            FleetOutcome failed = Failed(read.status, " Reading back register " + std::to_string(i) + " (" +
+                                                          GetRegisterName(i) + ").");
             failed.written = out.written;
             return failed;
         }

@@ -150,8 +150,8 @@ TEST_F(FleetTest, BackupSavesEveryReachedCameraAndNothingForTheSilentOne) {
     const RunResult r = Run({"fleet", Inventory({"silent", "a", "b"}), "backup", dir});
     EXPECT_EQ(r.exitCode, kExitCameraFailed) << r.err;
     EXPECT_TRUE(Has(r.out, "a       ok       saved " + dir + "/a.sl\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "silent  " + std::string(kTimeoutLine) + "; at register 0 (")) << r.out;
-    EXPECT_TRUE(Has(r.out, "nothing was saved\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "silent  " + std::string(kTimeoutLine) + " At register 0 (HD Reset), after 0 of 71.")) << r.out;
+    EXPECT_TRUE(Has(r.out, " Nothing was saved.\n")) << r.out;
     EXPECT_EQ(fs::file_size(dir + "/a.sl"), sltx::SlDataFile::kFileSize);
     EXPECT_EQ(fs::file_size(dir + "/b.sl"), sltx::SlDataFile::kFileSize);
     EXPECT_FALSE(fs::exists(dir + "/silent.sl"));
@@ -195,7 +195,7 @@ TEST_F(FleetTest, DiffListsTheRegistersEachCameraHasOtherThanTheGoldenFile) {
                               "\"golden\": 4359, \"camera\": 5}]}"))
         << json.out;
     EXPECT_TRUE(Has(json.out, "\"ok\": false, \"code\": 5, \"message\": \"ERROR - Communication time out detected. "
-                              "Check the connection.; at register 0 (HD Reset), after 0 of 71\"")) << json.out;
+                              "Check the connection. At register 0 (HD Reset), after 0 of 71.\"")) << json.out;
     EXPECT_TRUE(Has(json.out, "\"differences\": null}")) << json.out;
 }
 

@@ -2,10 +2,14 @@
 // bad line named with its reason), and the runner's bound on cameras at once.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <vector>
 
@@ -71,6 +75,22 @@ TEST(FleetInventory, NamesTheFirstBadLineAndWhyAndKeepsNoCamera) {
         EXPECT_NE(p.error.find(c.reason), std::string::npos) << c.text << " -> " << p.error;
         EXPECT_TRUE(p.cameras.empty()) << c.text;
     }
+}
+
+TEST(FleetInventory, RefusesTwoNamesOfOnePort) {
+    char tmpl[] = "/tmp/sltx-fleet-inventory-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::filesystem::path dir = tmpl;
+    std::ofstream(dir / "ttyUSB0") << "";
+    std::filesystem::create_directory(dir / "by-id");
+    std::filesystem::create_symlink(dir / "ttyUSB0", dir / "by-id" / "usb-FTDI_A-if00-port0");
+    const FleetInventory::Parsed p = FleetInventory::Parse(
+        "top " + (dir / "ttyUSB0").string() + "\nside " + (dir / "by-id/usb-FTDI_A-if00-port0").string() + "\n",
+        kDefaultBaud);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(p.errorLine, 2);
+    EXPECT_NE(p.error.find("is the port of '" + (dir / "ttyUSB0").string() + "' on line 1"), std::string::npos)
+        << p.error;
 }
 
 // Every job waits until `expected` jobs are in flight together (or a time
