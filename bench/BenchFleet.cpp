@@ -1,6 +1,7 @@
 // sltxctl fleet on many cameras at once against one camera alone.
 // (i) For 32 and 64 cameras: every camera is an sltx-camsim behind its own
 //     serial line emulated at 9600 baud (both directions paced, as in (a)).
+//     The relays may wake up to 50 us late (see kRelayTimerSlack).
 //     The wall time of `sltxctl fleet INVENTORY backup DIR` over all of them
 //     is divided by the wall time of `sltxctl read-all` on one of those lines
 //     (median of the runs each). The fleet process's CPU time (user + system,
@@ -51,6 +52,12 @@ constexpr double kRatioTarget = 1.2;
 constexpr double kKiBPerMiB = 1024.0;
 constexpr int kDefaultRuns = 5;
 constexpr uint32_t kDefaultBaud = 9600;
+// With dozens of relay threads, a wake-up on the nanosecond for every byte of
+// every line costs the shared cores more than the program measured; 50 us
+// (the kernel's default slack) lets the kernel serve nearby wake-ups together.
+// A byte may then come up to 50 us late (5 % of its 1.04 ms on the wire at
+// 9600 baud), never early, for one camera and for the fleet alike.
+constexpr auto kRelayTimerSlack = std::chrono::microseconds(50);
 
 struct ChildRun {
     bool ok = false;
@@ -144,6 +151,7 @@ bool FleetFigures(size_t count, int runs, uint32_t baud, const fs::path& work) {
     std::string inventory = "# sltx-bench-fleet: one simulated camera per emulated line\n";
     for (size_t i = 0; i < count; ++i) {
         auto camera = std::make_unique<Camera>();
+        camera->line.SetTimerSlack(kRelayTimerSlack);
         if (!camera->sim.Start(SLTX_CAMSIM_PATH, {"--exit-on-stdin-close"}) ||
             !camera->line.Start(camera->sim.Path(), baud)) {
             std::fprintf(stderr, "camera %zu did not come up\n", i + 1);
