@@ -36,6 +36,17 @@ Settings StoredSettings(const CameraSession& session) {
     return values;
 }
 
+// The camera's text with anything but printable ASCII shown as '?', so that a
+// stray byte in the information registers cannot break a line or the JSON.
+std::string Printable(std::string text) {
+    constexpr char kFirstPrintable = ' ';
+    constexpr char kLastPrintable = '~';
+    for (char& c : text) {
+        if (c < kFirstPrintable || c > kLastPrintable) c = '?';
+    }
+    return text;
+}
+
 std::string Count(size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
 
 // "1 register differs" or "3 registers differ"
@@ -50,6 +61,9 @@ FleetOutcome StatusJob(CameraSession& session, const CameraSession::RowProgress&
     }
     FleetOutcome out;
     out.info = DecodeCameraInfo(session.Values());
+    for (std::string* text : {&out.info->vendorName, &out.info->modelName, &out.info->serialNumber, &out.info->version}) {
+        *text = Printable(*text);
+    }
     out.message = "model " + out.info->modelName + ", serial " + out.info->serialNumber + ", version " +
                   out.info->version;
     return out;

@@ -143,6 +143,14 @@ TEST_F(FleetTest, StatusReportsEachCameraOnItsOwnLineAndASilentOneFailsAlone) {
         << json.out;
 
     EXPECT_EQ(Run({"fleet", Inventory({"a", "b"}), "status"}).exitCode, 0);
+
+    // Stray bytes in the information registers cannot break the line or the JSON.
+    B().WithSimulator([](sltx::sim::CameraSimulator& sim) {
+        sim.Options().model = "SL\nTX\xC3\xA9";
+        sim.Reset();
+    });
+    const RunResult odd = Run({"fleet", Inventory({"b"}), "status", "--json"});
+    EXPECT_TRUE(Has(odd.out, "\"model\": \"SL?TX??\"")) << odd.out;
 }
 
 TEST_F(FleetTest, BackupSavesEveryReachedCameraAndNothingForTheSilentOne) {
