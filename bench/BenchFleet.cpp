@@ -1,7 +1,8 @@
 // sltxctl fleet on many cameras at once against one camera alone.
 // (i) For 32 and 64 cameras: every camera is an sltx-camsim behind its own
 //     serial line emulated at 9600 baud (both directions paced, as in (a)).
-//     The relays may wake up to 50 us late (see kRelayTimerSlack).
+//     All lines share one relay thread (bench/LineBank.h), so that the rig's
+//     own wake-ups do not crowd out the program measured on two cores.
 //     The wall time of `sltxctl fleet INVENTORY backup DIR` over all of them
 //     is divided by the wall time of `sltxctl read-all` on one of those lines
 //     (median of the runs each). The fleet process's CPU time (user + system,
@@ -35,7 +36,7 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
-#include "bench/LineEmulator.h"
+#include "bench/LineBank.h"
 #include "sim/CamsimProcess.h"
 
 extern char** environ;
@@ -43,7 +44,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using sltx::bench::LineEmulator;
+using sltx::bench::LineBank;
 using sltx::bench::Seconds;
 using sltx::sim::CamsimProcess;
 using Clock = std::chrono::steady_clock;
@@ -52,12 +53,6 @@ constexpr double kRatioTarget = 1.2;
 constexpr double kKiBPerMiB = 1024.0;
 constexpr int kDefaultRuns = 5;
 constexpr uint32_t kDefaultBaud = 9600;
-// With dozens of relay threads, a wake-up on the nanosecond for every byte of
-// every line costs the shared cores more than the program measured; 50 us
-// (the kernel's default slack) lets the kernel serve nearby wake-ups together.
-// A byte may then come up to 50 us late (5 % of its 1.04 ms on the wire at
-// 9600 baud), never early, for one camera and for the fleet alike.
-constexpr auto kRelayTimerSlack = std::chrono::microseconds(50);
 
 struct ChildRun {
     bool ok = false;
@@ -140,25 +135,22 @@ std::string Format(const char* format, double a, double b = 0, double c = 0) {
     return buffer;
 }
 
-// One camera per emulated line, all up for the whole measurement.
-struct Camera {
-    CamsimProcess sim;
-    LineEmulator line;
-};
-
 bool FleetFigures(size_t count, int runs, uint32_t baud, const fs::path& work) {
-    std::vector<std::unique_ptr<Camera>> cameras;
+    // The simulators outlive the lines (members end in reverse order).
+    std::vector<std::unique_ptr<CamsimProcess>> sims;
+    LineBank lines;
     std::string inventory = "# sltx-bench-fleet: one simulated camera per emulated line\n";
     for (size_t i = 0; i < count; ++i) {
-        auto camera = std::make_unique<Camera>();
-        camera->line.SetTimerSlack(kRelayTimerSlack);
-        if (!camera->sim.Start(SLTX_CAMSIM_PATH, {"--exit-on-stdin-close"}) ||
-            !camera->line.Start(camera->sim.Path(), baud)) {
+        sims.push_back(std::make_unique<CamsimProcess>());
+        if (!sims.back()->Start(SLTX_CAMSIM_PATH, {"--exit-on-stdin-close"}) || !lines.Add(sims.back()->Path())) {
             std::fprintf(stderr, "camera %zu did not come up\n", i + 1);
             return false;
         }
-        inventory += "cam" + std::to_string(i + 1) + " " + camera->line.Path() + " " + std::to_string(baud) + "\n";
-        cameras.push_back(std::move(camera));
+        inventory += "cam" + std::to_string(i + 1) + " " + lines.Path(i) + " " + std::to_string(baud) + "\n";
+    }
+    if (!lines.Start(baud)) {
+        std::fprintf(stderr, "the emulated lines did not start\n");
+        return false;
     }
     const fs::path inventoryPath = work / ("cameras-" + std::to_string(count) + ".txt");
     std::ofstream(inventoryPath) << inventory;
@@ -166,7 +158,7 @@ bool FleetFigures(size_t count, int runs, uint32_t baud, const fs::path& work) {
 
     const auto readAll = [&](size_t i) {
         return std::vector<std::string>{SLTXCTL_PATH, "--baud", std::to_string(baud), "--device",
-                                        cameras[i]->line.Path(), "read-all"};
+                                        lines.Path(i), "read-all"};
     };
     std::vector<std::vector<std::string>> everyReadAll;
     for (size_t i = 0; i < count; ++i) everyReadAll.push_back(readAll(i));
@@ -182,8 +174,7 @@ bool FleetFigures(size_t count, int runs, uint32_t baud, const fs::path& work) {
     const ChildRun one = Median(single);
     const ChildRun all = Median(fleet);
     const ChildRun separate = Median(processes);
-    double lateness = 0;
-    for (const auto& camera : cameras) lateness += camera->line.MeanLatenessMicros() / static_cast<double>(count);
+    const double lateness = lines.MeanLatenessMicros();
     const double load = LoadAverage();
     const size_t saved = static_cast<size_t>(
         std::distance(fs::directory_iterator(backups), fs::directory_iterator()));

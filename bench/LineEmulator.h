@@ -71,10 +71,6 @@ public:
         }
     }
     const std::string& Path() const { return m_path; }
-    // How late the relay may wake for a byte that is due (set before Start).
-    // The default wakes on time; a rig with many lines at once may allow the
-    // kernel to batch the wake-ups of its relays. A byte is never handed on early.
-    void SetTimerSlack(std::chrono::nanoseconds slack) { m_timerSlack = slack; }
     // Mean delay of a delivery after the moment its byte was due.
     double MeanLatenessMicros() const {
         return m_deliveries == 0 ? 0 : m_latenessNs.load() / 1e3 / static_cast<double>(m_deliveries.load());
@@ -142,7 +138,7 @@ private:
         }
     }
     void Run() {
-        prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(m_timerSlack.count()));
+        prctl(PR_SET_TIMERSLACK, 1UL);   // wake on time: the emulated line is the yardstick
         Direction toCamera{m_master, m_camera, {}, {}, false, {}, {}};
         Direction toProgram{m_camera, m_master, {}, {}, false, {}, {}};
         toProgram.throughChip = m_usbLatency.count() > 0;
@@ -172,7 +168,6 @@ private:
     }
 
     std::chrono::nanoseconds m_byteTime{};
-    std::chrono::nanoseconds m_timerSlack{1};   // wake on time: the emulated line is the yardstick
     std::chrono::milliseconds m_usbLatency{0};
     int m_master = -1;
     int m_hold = -1;
