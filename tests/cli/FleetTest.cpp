@@ -154,7 +154,9 @@ TEST_F(FleetTest, StatusReportsEachCameraOnItsOwnLineAndASilentOneFailsAlone) {
 }
 
 TEST_F(FleetTest, BackupSavesEveryReachedCameraAndNothingForTheSilentOne) {
-    const std::string dir = PathOf("backups/line4");  // made on the way
+    const std::string dir = PathOf("backups/line4");
+    fs::create_directories(dir);
+    Write("backups/line4/silent.sl", "the backup of last week");
     const RunResult r = Run({"fleet", Inventory({"silent", "a", "b"}), "backup", dir});
     EXPECT_EQ(r.exitCode, kExitCameraFailed) << r.err;
     EXPECT_TRUE(Has(r.out, "a       ok       saved " + dir + "/a.sl\n")) << r.out;
@@ -162,14 +164,14 @@ TEST_F(FleetTest, BackupSavesEveryReachedCameraAndNothingForTheSilentOne) {
     EXPECT_TRUE(Has(r.out, " Nothing was saved.\n")) << r.out;
     EXPECT_EQ(fs::file_size(dir + "/a.sl"), sltx::SlDataFile::kFileSize);
     EXPECT_EQ(fs::file_size(dir + "/b.sl"), sltx::SlDataFile::kFileSize);
-    EXPECT_FALSE(fs::exists(dir + "/silent.sl"));
+    EXPECT_EQ(Slurp(dir + "/silent.sl"), "the backup of last week");
 
     const RunResult json = Run({"fleet", Inventory({"a", "b"}), "backup", dir, "--format", "json", "--json"});
     EXPECT_EQ(json.exitCode, 0) << json.err;
     EXPECT_TRUE(Has(json.out, "\"file\": \"" + dir + "/b.json\"}")) << json.out;
     EXPECT_TRUE(Has(Slurp(dir + "/b.json"), "{\"index\": 20, \"name\": \"Partial Scan Width\", \"value\": 1088}"));
     // No temporary files are left beside the backups.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 5);
 
     // A folder that cannot take the files: nothing is read from any camera.
     A().ClearPayloads();
@@ -177,6 +179,9 @@ TEST_F(FleetTest, BackupSavesEveryReachedCameraAndNothingForTheSilentOne) {
     EXPECT_EQ(blocked.exitCode, 73) << blocked.err;
     EXPECT_TRUE(Has(blocked.err, "no camera was read")) << blocked.err;
     EXPECT_TRUE(A().Payloads().empty());
+    // A folder that is not there yet is made.
+    EXPECT_EQ(Run({"fleet", Inventory({"a"}), "backup", PathOf("new/folder")}).exitCode, 0);
+    EXPECT_TRUE(fs::exists(PathOf("new/folder/a.sl")));
 }
 
 TEST_F(FleetTest, DiffListsTheRegistersEachCameraHasOtherThanTheGoldenFile) {
