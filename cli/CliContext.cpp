@@ -68,7 +68,7 @@ CliContext::~CliContext() {
 int CliContext::OpenChannel() {
     if (m_opened) return kExitOk;
     CameraConnection& connection = m_session.Connection();
-    connection.SetTimeouts(ScaledTimeouts(ProtocolTimeouts{}));
+    connection.SetTimeouts(Timeouts());
     if (m_options.trace) connection.SetTrace(TraceBytes);
     Status opened;
     switch (m_options.channel) {
@@ -92,6 +92,8 @@ int CliContext::OpenChannel() {
     m_opened = true;
     return kExitOk;
 }
+
+ProtocolTimeouts CliContext::Timeouts() { return ScaledTimeouts(ProtocolTimeouts{}); }
 
 int CliContext::CameraFailure(const Status& status) {
     std::fprintf(stderr, "%s\n", status.Message().c_str());

@@ -32,6 +32,10 @@ constexpr std::array kCommands = {
                  "optionally run a white-spot detection, then list the defect coordinates", RunDefects},
     CommandEntry{"ports", "[--json]", "list the serial ports that are there (nothing is opened) and their COM numbers",
                  RunPorts},
+    CommandEntry{"fleet", "INVENTORY status | backup DIR [--format json] | diff GOLDEN | apply GOLDEN [--verify]",
+                 "every camera of an inventory (NAME DEVICE [BAUD] per line) at once, one line or, with --json, one "
+                 "object per camera; -j N bounds how many at once (default all, at most 64)",
+                 RunFleet},
 };
 
 } // namespace

@@ -33,8 +33,9 @@ int CannotRead(const std::string& path, int error) {
     return CliContext::Fail(kExitNoInput, path + ": cannot read the file: " + std::strerror(error));
 }
 
-// The whole of a regular file of at most kLargestJsonFile bytes.
-int ReadTextFile(const std::string& path, std::string& text) {
+} // namespace
+
+int ReadTextFile(const std::string& path, const std::string& what, std::string& text) {
     // Non-blocking open, so that a FIFO given by mistake cannot hang the read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return CannotRead(path, errno);
@@ -64,16 +65,18 @@ int ReadTextFile(const std::string& path, std::string& text) {
             ::close(fd);
             return CliContext::Fail(kExitDataError, path + ": the file is larger than " +
                                                         std::to_string(kLargestJsonFile / 1024) +
-                                                        " KiB and cannot be a register set; nothing was read.");
+                                                        " KiB and cannot be " + what + "; nothing was read.");
         }
     }
     ::close(fd);
     return kExitOk;
 }
 
+namespace {
+
 int LoadJson(const std::string& path, Settings& out) {
     std::string text;
-    if (const int r = ReadTextFile(path, text); r != kExitOk) return r;
+    if (const int r = ReadTextFile(path, "a register set", text); r != kExitOk) return r;
     SettingsJsonReader::Error error;
     if (SettingsJsonReader::Read(text, out, error)) return kExitOk;
     const std::string where =

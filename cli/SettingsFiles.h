@@ -13,6 +13,10 @@ namespace sltx::cli {
 
 enum class SettingsFormat { DataFile, Json };
 
+// The whole of a regular file of at most 1 MiB (what: "a register set" for the
+// message when it is larger). Never blocks on a FIFO.
+int ReadTextFile(const std::string& path, const std::string& what, std::string& text);
+
 // The format a path names by its extension; false for any other extension.
 bool FormatOf(const std::string& path, SettingsFormat& format);
 

@@ -9,7 +9,9 @@
 // incomplete or empty; 66 for a data file that cannot be read; 73 for one
 // that cannot be written; 69 when a defect detection ends in overflow or
 // error; 75 when it is still running after --timeout; 80 when diff finds
-// differences or write-all --verify reads back other values than it wrote.
+// differences or write-all --verify reads back other values than it wrote
+// (fleet: some camera differs, every camera was reached); 81 when fleet could
+// not complete its command on some camera.
 //
 // Tests set SLTXCTL_TIMEOUT_DIVISOR=N to divide every protocol time-out by N.
 
@@ -82,9 +84,11 @@ void PrintUsage() {
     std::printf(
         "\n"
         "Exit status: 0 success; 1-27 the camera status code (message on stderr); 64 usage error;\n"
-        "65 data file not of this program, incomplete or empty; 66 data file unreadable; 73 cannot save;\n"
+        "65 data file not of this program, incomplete or empty, or a bad fleet inventory line;\n"
+        "66 data file unreadable; 73 cannot save;\n"
         "69 detection ended in overflow or error; 75 detection still running after --timeout;\n"
-        "80 diff found differences, or write-all --verify found registers that differ.\n");
+        "80 diff found differences, or write-all --verify found registers that differ (fleet: some camera\n"
+        "differs, all were reached); 81 fleet: some camera failed (not reached, an exchange failed, not saved).\n");
 }
 
 // Parses the global options; returns -1 to go on, else the exit code.
