@@ -1,7 +1,5 @@
 #include "app/Application.h"
 
-#include "app/MainWindow.h"
-
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFileInfo>
@@ -18,43 +16,10 @@
 #include "camera/CameraSession.h"
 #include "document/StatusErrorBox.h"
 #include "res/StringIds.h"
-#include "res/ChannelSetupLayout.h"
 #include "res/StringTable.h"
 
-namespace {
-
-constexpr int kBaud9600 = 9600;
-constexpr int kBaud115200 = 115200;
-constexpr int kKindComPort = 0;
-constexpr const char* kEuresysLibrary = "clseremc.dll";
-constexpr const char* kMatroxLibrary = "clsermtx.dll";
-
-std::string LibraryForChoice(const ChannelSetupDialog& dlg) {
-    if (dlg.m_choice == sltx::commsetup::kChoiceEuresys) return kEuresysLibrary;
-    if (dlg.m_choice == sltx::commsetup::kChoiceMatrox) return kMatroxLibrary;
-    return dlg.m_libraryPath.toStdString();
-}
-
-} // namespace
-
 Application::Application(std::string argv0, std::vector<std::string> args)
-    : m_argv0(std::move(argv0)), m_commandLine(sltx::ParseCommandLine(args)) {}
-
-Application::~Application() {
-    if (!m_ended) ExitInstance(kExitOk);
-}
-
-MainWindow* Application::Window() const { return m_mainWindow; }
-
-QString Application::ProgramPath() const {
-    // The name the program was started by (the engineer-mode link keeps its name).
-    const QString argv0 = QString::fromStdString(m_argv0);
-    if (argv0.contains(u'/')) return QFileInfo(argv0).absoluteFilePath();
-    const QString onPath = QStandardPaths::findExecutable(argv0);
-    return onPath.isEmpty() ? QCoreApplication::applicationFilePath() : onPath;
-}
-
-int Application::InitInstance() {
+    : m_argv0(std::move(argv0)), m_commandLine(sltx::ParseCommandLine(args)) {
     // No main window yet: closing the setup dialog must not end the event loop.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -70,25 +35,52 @@ int Application::InitInstance() {
 
     // 3-4. The document type and its desktop registration, before anything is shown.
     sltx::desktop::Register(ProgramPath());
+}
 
+Application::~Application() {
+    // The end of the program, also when start-up ended it.
+    disconnect(QAbstractEventDispatcher::instance(), nullptr, this, nullptr);
+    m_hostUi.SetMainWindow(nullptr);
+    delete m_mainWindow.data();
+    if (m_writeSettings) {
+        if (m_document) sltx::settings::WriteRecentFiles(m_document->RecentFiles().Entries(), sltx::RecentFileList::kSize);
+        // The port start-up tried to open (also when it failed), 0 without a COM port.
+        sltx::settings::WriteComPort(m_session.Connection().Port());
+    }
+    m_document.reset();
+    // The channel closes before main returns (a Camera Link library may not outlive it).
+    m_session.Connection().Close();
+    sltx::BusyScope::SetWaitTurns(nullptr);
+}
+
+MainWindow* Application::Window() const { return m_mainWindow; }
+
+QString Application::ProgramPath() const {
+    // The name the program was started by (the engineer-mode link keeps its name).
+    const QString argv0 = QString::fromStdString(m_argv0);
+    if (argv0.contains(u'/')) return QFileInfo(argv0).absoluteFilePath();
+    const QString onPath = QStandardPaths::findExecutable(argv0);
+    return onPath.isEmpty() ? QCoreApplication::applicationFilePath() : onPath;
+}
+
+std::optional<int> Application::Start() {
     // 5-6. The channel is chosen before any main window exists.
-    ChannelSetupDialog setup;
-    setup.exec();
-    if (!setup.m_open) return ExitInstance(kExitFailure);
+    const std::optional<sltx::ChannelChoice> setup = ChannelSetupDialog().Choose();
+    if (!setup) return kExitFailure;
     // COM ports mapped to devices in the dialog, before the port is opened by its name.
-    for (const auto& [port, name] : setup.m_portMappings) sltx::settings::WritePortPath(port, name);
+    for (const auto& [port, name] : setup->portMappings) sltx::settings::WritePortPath(port, name);
 
     // 7-8. Open the chosen channel; a failure has shown its box and the program goes on.
-    const bool cameraLink = setup.m_kind != kKindComPort;
+    const bool cameraLink = setup->IsCameraLink();
     {
         sltx::BusyScope busy;
         if (!cameraLink) {
-            const int port = setup.m_choice + 1;
-            const int baud = setup.m_baud == sltx::commsetup::kBaudIndex115200 ? kBaud115200 : kBaud9600;
-            const sltx::Status opened = connection.OpenPort(port, baud);
+            const int port = setup->ComPort();
+            const int baud = setup->BaudRate();
+            const sltx::Status opened = m_session.Connection().OpenPort(port, baud);
             if (opened.Failed()) sltx::ShowStatusError(opened);
         } else {
-            const CameraLinkOpenResult opened = connection.OpenCameraLink(LibraryForChoice(setup));
+            const CameraLinkOpenResult opened = m_session.Connection().OpenCameraLink(setup->CameraLinkLibrary());
             if (opened.boardNotOpened) {
                 // The library loaded but the grabber's serial port did not open: its own box, no owner.
                 sltx::GetHostUi().MessageBox(std::string(sltx::LoadString(sltx::str::kBoardOpenError)),
@@ -103,24 +95,23 @@ int Application::InitInstance() {
     // 9-10. Start-up read: always with a board; with a COM port only when it is open
     // and no data file is to be written to the camera instead.
     const bool fileNamed = !m_commandLine.dataFile.empty() && !m_commandLine.unregister;
-    const bool readNow = cameraLink || (!fileNamed && connection.IsPortOpen());
+    const bool readNow = cameraLink || (!fileNamed && m_session.Connection().IsPortOpen());
     if (readNow) m_document->ReadAllFromCamera();
 
-    int exitCode = kExitOk;
-    if (ProcessUnregister(exitCode)) return ExitInstance(exitCode);
+    if (const std::optional<int> exitCode = ProcessUnregister()) return exitCode;
 
     // 11. The document: new, or the named file loaded and written to the camera.
     bool openedFile = false;
     if (fileNamed) {
         const auto opened = m_document->OnOpenDocument(QString::fromStdString(m_commandLine.dataFile));
         if (opened == CameraDocument::OpenResult::Unreadable) {
-            // 12. A file that cannot be read ends the program (ExitInstance closes the channel).
-            return ExitInstance(kExitFailure);
+            // 12. A file that cannot be read ends the program (the destructor closes the channel).
+            return kExitFailure;
         }
         if (opened == CameraDocument::OpenResult::NotLoaded || opened == CameraDocument::OpenResult::OpenedEmpty) {
             // Nothing of the file reached the program or the camera: read the camera as
             // without a file, so the panel shows its values and not the table defaults.
-            if (!readNow && connection.IsPortOpen()) m_document->ReadAllFromCamera();
+            if (!readNow && m_session.Connection().IsPortOpen()) m_document->ReadAllFromCamera();
         }
         openedFile = opened == CameraDocument::OpenResult::Opened || opened == CameraDocument::OpenResult::OpenedEmpty;
     }
@@ -136,11 +127,11 @@ int Application::InitInstance() {
     m_mainWindow->repaint();
     QApplication::setQuitOnLastWindowClosed(true);
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &Application::OnIdle);
-    return kContinue;
+    return std::nullopt;
 }
 
-bool Application::ProcessUnregister(int& exitCode) {
-    if (!m_commandLine.unregister) return false;
+std::optional<int> Application::ProcessUnregister() {
+    if (!m_commandLine.unregister) return std::nullopt;
     const bool registration = sltx::desktop::Unregister();
     const bool settings = sltx::settings::RemoveAll();
     // What was removed stays removed: the end of this run stores nothing.
@@ -149,37 +140,11 @@ bool Application::ProcessUnregister(int& exitCode) {
     sltx::GetHostUi().MessageBox(
         std::string(sltx::LoadString(complete ? sltx::str::kUnregisterDone : sltx::str::kUnregisterFailed)),
         std::string(), sltx::MsgIcon::Warning, sltx::MsgButtons::Ok, false);
-    exitCode = complete ? kExitOk : kExitFailure;
-    return true;
+    return complete ? kExitOk : kExitFailure;
 }
 
 void Application::OnIdle() {
     // Modal loops (message boxes, file dialogs, About) are not the program's idle time.
     if (!m_mainWindow || QApplication::activeModalWidget() != nullptr) return;
     m_mainWindow->OnIdle();
-}
-
-int Application::ExitInstance(int exitCode) {
-    if (m_ended) return exitCode;
-    m_ended = true;
-    disconnect(QAbstractEventDispatcher::instance(), nullptr, this, nullptr);
-    m_hostUi.SetMainWindow(nullptr);
-    delete m_mainWindow.data();
-    if (m_writeSettings) {
-        if (m_document) sltx::settings::WriteRecentFiles(m_document->RecentFiles().Entries(), sltx::RecentFileList::kSize);
-        // The port start-up tried to open (also when it failed), 0 without a COM port.
-        sltx::settings::WriteComPort(m_session.Connection().Port());
-    }
-    m_document.reset();
-    // The channel closes before main returns (a Camera Link library may not outlive it).
-    m_session.Connection().Close();
-    sltx::BusyScope::SetWaitTurns(nullptr);
-    return exitCode;
-}
-
-int Application::Run() {
-    const int started = InitInstance();
-    if (started != kContinue) return started;
-    const int result = QApplication::exec();
-    return ExitInstance(result);
 }

@@ -1,11 +1,16 @@
 #pragma once
-// The application object: the start-up sequence (settings, file-type
-// registration, the setup dialog, the channel, the start-up read, the command
-// line, the main window), the idle "Ready" and the end of the program.
+// The desktop program's lifetime. The constructor prepares what comes before
+// any window (COM port names from the settings, the document and its recent
+// files, the file-type registration); Start() runs the part of the start-up
+// that may end the program (the setup dialog, the channel, the start-up read,
+// the command line) and shows the main window; the destructor is the end of
+// the program (the settings are stored, the channel is closed). main() runs
+// the event loop in between.
 
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,28 +27,29 @@ class Application : public QObject {
 public:
     static constexpr int kExitOk = 0;
     static constexpr int kExitFailure = 1;   // setup cancelled, start-up failed, removal incomplete
-    static constexpr int kContinue = -1;     // InitInstance: run the message loop
 
     // argv0 as the program was started (its base name selects the developer mode);
     // args the arguments after it.
     Application(std::string argv0, std::vector<std::string> args);
     ~Application() override;
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
 
-    // Start-up up to the shown main window: kContinue, or the exit code when the
-    // program ends here (ExitInstance has then run already).
-    int InitInstance();
-    // The end of the program: stores the settings and closes the channel.
-    int ExitInstance(int exitCode);
-    // InitInstance, the message loop and ExitInstance.
-    int Run();
+    // Start-up up to the shown main window. Empty when the program goes on to
+    // its event loop; otherwise the exit code of a program that ends here.
+    std::optional<int> Start();
 
     MainWindow* Window() const;
     CameraDocument* Document() const { return m_document.get(); }
+    // The program's camera, for the whole run.
+    CameraSession& Session() { return m_session; }
     const sltx::CommandLine& GetCommandLine() const { return m_commandLine; }
 
 private:
     void OnIdle();
-    bool ProcessUnregister(int& exitCode);
+    // "Unregister" on the command line: removes the registration and the
+    // settings; the exit code of the run, or empty without the switch.
+    std::optional<int> ProcessUnregister();
     QString ProgramPath() const;
 
     std::string m_argv0;
@@ -53,5 +59,4 @@ private:
     std::unique_ptr<CameraDocument> m_document;
     QPointer<MainWindow> m_mainWindow;
     bool m_writeSettings = true;   // false after "Unregister" removed them
-    bool m_ended = false;
 };

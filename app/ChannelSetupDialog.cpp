@@ -64,8 +64,14 @@ ChannelSetupDialog::ChannelSetupDialog(QWidget* parent) : QDialog(parent) {
     // Discovery reads sysfs only; no device is opened to find the ports.
     m_roots = sltx::SysfsRoots::FromEnvironment();
     m_ports = sltx::SerialPortDiscovery::List(m_roots);
-    UpdateData(true);
+    ShowChoice(sltx::ChannelChoice{});
     UpdatePortDevice();
+}
+
+std::optional<sltx::ChannelChoice> ChannelSetupDialog::Choose() {
+    m_chosen.reset();
+    exec();
+    return m_chosen;
 }
 
 int ChannelSetupDialog::ChosenComPort() const {
@@ -156,43 +162,41 @@ void ChannelSetupDialog::EnableLibraryControls(bool enable) {
 void ChannelSetupDialog::OnChooseComPort() {
     EnableBaudControls(true);
     EnableLibraryControls(false);
-    m_kind = 0;
 }
 
 void ChannelSetupDialog::OnChooseBoard() {
     EnableBaudControls(false);
     EnableLibraryControls(false);
-    m_kind = 1;
 }
 
 void ChannelSetupDialog::OnChooseOtherBoard() {
     EnableBaudControls(false);
     EnableLibraryControls(true);
-    m_kind = 1;
 }
 
 void ChannelSetupDialog::OnOpen() {
-    m_open = true;
-    UpdateData(false);
+    m_chosen = ReadChoice();
     accept();
 }
 
 void ChannelSetupDialog::OnCancelButton() {
-    m_open = false;
+    m_chosen.reset();
     reject();
 }
 
-void ChannelSetupDialog::UpdateData(bool toControls) {
-    auto* edit = FindControl<QLineEdit>(this, cs::kLibraryPath);
-    if (toControls) {
-        m_choiceGroup->button(IdOfChoice(m_choice))->setChecked(true);
-        m_baudGroup->button(m_baud == cs::kBaudIndex115200 ? cs::kBaud115200 : cs::kBaud9600)->setChecked(true);
-        edit->setText(m_libraryPath);
-        return;
-    }
-    m_choice = ChoiceOfId(m_choiceGroup->checkedId());
-    m_baud = m_baudGroup->checkedId() == cs::kBaud115200 ? cs::kBaudIndex115200 : cs::kBaudIndex9600;
-    m_libraryPath = edit->text();
+void ChannelSetupDialog::ShowChoice(const sltx::ChannelChoice& choice) {
+    m_choiceGroup->button(IdOfChoice(choice.choice))->setChecked(true);
+    m_baudGroup->button(choice.baudIndex == cs::kBaudIndex115200 ? cs::kBaud115200 : cs::kBaud9600)->setChecked(true);
+    FindControl<QLineEdit>(this, cs::kLibraryPath)->setText(QString::fromStdString(choice.libraryPath));
+}
+
+sltx::ChannelChoice ChannelSetupDialog::ReadChoice() const {
+    sltx::ChannelChoice choice;
+    choice.choice = ChoiceOfId(m_choiceGroup->checkedId());
+    choice.baudIndex = m_baudGroup->checkedId() == cs::kBaud115200 ? cs::kBaudIndex115200 : cs::kBaudIndex9600;
+    choice.libraryPath = FindControl<QLineEdit>(this, cs::kLibraryPath)->text().toStdString();
+    choice.portMappings = m_portMappings;
+    return choice;
 }
 
 void ChannelSetupDialog::OnBrowse() {
@@ -208,10 +212,7 @@ void ChannelSetupDialog::OnBrowse() {
     dialog.setDefaultSuffix(QString::fromLatin1(kLibrarySuffix));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString chosen = dialog.selectedFiles().constFirst();
-        if (!chosen.isEmpty()) {
-            m_libraryPath = chosen;
-            FindControl<QLineEdit>(this, cs::kLibraryPath)->setText(chosen);
-        }
+        if (!chosen.isEmpty()) FindControl<QLineEdit>(this, cs::kLibraryPath)->setText(chosen);
     }
     m_browsing = false;
 }

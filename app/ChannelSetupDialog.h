@@ -1,14 +1,17 @@
 #pragma once
 // Dialog 132 "Select Communication System": the first window of the program.
 // The user picks a COM port and baud rate, or a Camera Link board maker or
-// library; OPEN lets the program start, anything else ends it.
+// library; OPEN lets the program start, anything else ends it. Choose()
+// runs it and returns what was chosen with OPEN.
 
 #include <QDialog>
 #include <QString>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/ChannelChoice.h"
 #include "platform/SerialPortDiscovery.h"
 
 class QButtonGroup;
@@ -18,26 +21,24 @@ class ChannelSetupDialog : public QDialog {
 public:
     explicit ChannelSetupDialog(QWidget* parent = nullptr);
 
-    bool m_open = false;       // ended by OPEN
-    int m_kind = 0;            // 0 COM port, 1 Camera Link board
-    int m_choice = 0;          // 0..9 COM 1..COM10, 10 Euresys, 11 Matrox, 12 Other Factory
-    int m_baud = 0;            // 0 9600, 1 115200
-    QString m_libraryPath;   // library for Other Factory
-    // Device names chosen in the dialog for COM ports, by COM number; start-up
-    // stores them as "Ports"/"COM<n>" once OPEN was pressed.
-    std::map<int, std::string> m_portMappings;
+    // Runs the dialog modally: the choice when it ended by OPEN, empty when
+    // it was cancelled or closed.
+    std::optional<sltx::ChannelChoice> Choose();
+    // What the dialog ended with, read after exec(): as Choose() returns it.
+    const std::optional<sltx::ChannelChoice>& Chosen() const { return m_chosen; }
 
+private:
     void OnChooseComPort();
     void OnChooseBoard();
     void OnChooseOtherBoard();
     void OnOpen();
     void OnCancelButton();
     void OnBrowse();
-
-private:
     void OnChoiceClicked(int id);
-    // Fields into the controls (true) or controls into the fields (false).
-    void UpdateData(bool toControls);
+    // The controls set to show a choice.
+    void ShowChoice(const sltx::ChannelChoice& choice);
+    // The choice the controls show.
+    sltx::ChannelChoice ReadChoice() const;
     void EnableBaudControls(bool enable);
     void EnableLibraryControls(bool enable);
     // Shows the device the chosen COM port opens, whether it is there, and
@@ -49,6 +50,9 @@ private:
     QButtonGroup* m_choiceGroup = nullptr;
     QButtonGroup* m_baudGroup = nullptr;
     bool m_browsing = false;
+    // Device names chosen in the dialog for COM ports, by COM number.
+    std::map<int, std::string> m_portMappings;
+    std::optional<sltx::ChannelChoice> m_chosen;
     sltx::SysfsRoots m_roots;
     std::vector<sltx::SerialPortInfo> m_ports;   // found once, when the dialog opens
 };

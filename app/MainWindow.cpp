@@ -45,6 +45,14 @@ QString PromptFor(int id) { return Text(id).section(QLatin1Char('\n'), 0, 0); }
 
 QString IdName(int id) { return QString::number(id); }
 
+QString AcceleratorName(int id) { return QStringLiteral("accel-") + IdName(id); }
+
+// The entry a recent-file command id opens, or -1.
+int RecentFileIndex(int id) {
+    const int index = id - sltx::menu::kRecentFile1;
+    return index >= 0 && index < sltx::menu::kRecentFileCount ? index : -1;
+}
+
 } // namespace
 
 MainWindow::MainWindow(CameraDocument* doc, bool developerMode, QWidget* parent) : QMainWindow(parent), m_document(doc) {
@@ -53,7 +61,6 @@ MainWindow::MainWindow(CameraDocument* doc, bool developerMode, QWidget* parent)
     m_panel = new ControlPanel(doc, this);
     m_serviceDialogs = std::make_unique<ServiceDialogs>(doc, this);
     setCentralWidget(m_panel);
-    BuildHandlers();
     BuildMenus();
     BuildAccelerators();
     BuildStatusBar();
@@ -72,36 +79,56 @@ bool MainWindow::IsDeveloperMode(const QString& executableName) {
     return sltx::IsDeveloperMode(executableName.toStdString());
 }
 
-void MainWindow::BuildHandlers() {
+MainWindow::CommandSlot MainWindow::SlotOf(int id) {
     using namespace sltx::menu;
-    CameraDocument* doc = m_document;
-    m_handlers = {
-        {kFileNew, [doc] { doc->OnFileNew(); }},
-        {kFileOpen, [doc] { doc->OnFileOpen(); }},
-        {kFileSave, [doc] { doc->OnFileSave(); }},
-        {kFileSaveAs, [doc] { doc->OnFileSaveAs(); }},
-        {kAppExit, [this] { close(); }},
-        {kAppAbout, [this] { OnAppAbout(); }},
-        {kReadFromCamera, [doc] { doc->OnReadFromCamera(); }},
-        {kReadFromCameraKey, [doc] { doc->OnReadFromCamera(); }},
-        {kWriteToCamera, [doc] { doc->OnWriteToCamera(); }},
-        {kWriteToCameraKey, [doc] { doc->OnWriteToCamera(); }},
-        {kManualCommand, [this] { m_serviceDialogs->OnManualCommand(); }},
-        {kCommandMenu, [this] { m_serviceDialogs->OnCommandMenu(); }},
-        {kCommandMenuKey, [this] { m_serviceDialogs->OnCommandMenu(); }},
-        {kDefectsCorrection, [this] { m_serviceDialogs->OnDefectsCorrection(); }},
+    struct Row {
+        int id;
+        CommandSlot slot;
     };
-    for (int i = 0; i < kRecentFileCount; ++i) {
-        m_handlers[kRecentFile1 + i] = [doc, i] { doc->OnOpenRecentFile(i); };
+    // Menu items and their keys share a slot.
+    static constexpr Row kRows[] = {
+        {kFileNew, &MainWindow::OnFileNew},
+        {kFileOpen, &MainWindow::OnFileOpen},
+        {kFileSave, &MainWindow::OnFileSave},
+        {kFileSaveAs, &MainWindow::OnFileSaveAs},
+        {kAppExit, &MainWindow::OnAppExit},
+        {kAppAbout, &MainWindow::OnAppAbout},
+        {kReadFromCamera, &MainWindow::OnReadFromCamera},
+        {kReadFromCameraKey, &MainWindow::OnReadFromCamera},
+        {kWriteToCamera, &MainWindow::OnWriteToCamera},
+        {kWriteToCameraKey, &MainWindow::OnWriteToCamera},
+        {kManualCommand, &MainWindow::OnManualCommand},
+        {kCommandMenu, &MainWindow::OnCommandMenu},
+        {kCommandMenuKey, &MainWindow::OnCommandMenu},
+        {kDefectsCorrection, &MainWindow::OnDefectsCorrection},
+    };
+    for (const Row& row : kRows) {
+        if (row.id == id) return row.slot;
+    }
+    return nullptr;
+}
+
+bool MainWindow::HasCommand(int id) { return SlotOf(id) != nullptr || RecentFileIndex(id) >= 0; }
+
+void MainWindow::ConnectCommand(QAction* action, int id) {
+    if (const CommandSlot slot = SlotOf(id)) {
+        connect(action, &QAction::triggered, this, slot);
+    } else if (const int index = RecentFileIndex(id); index >= 0) {
+        connect(action, &QAction::triggered, this, [this, index] { OnOpenRecentFile(index); });
     }
 }
 
-bool MainWindow::RunCommand(int id) {
-    const auto it = m_handlers.find(id);
-    if (it == m_handlers.end()) return false;
-    it->second();
-    return true;
-}
+void MainWindow::OnFileNew() { m_document->OnFileNew(); }
+void MainWindow::OnFileOpen() { m_document->OnFileOpen(); }
+void MainWindow::OnFileSave() { m_document->OnFileSave(); }
+void MainWindow::OnFileSaveAs() { m_document->OnFileSaveAs(); }
+void MainWindow::OnOpenRecentFile(int index) { m_document->OnOpenRecentFile(index); }
+void MainWindow::OnAppExit() { close(); }
+void MainWindow::OnReadFromCamera() { m_document->OnReadFromCamera(); }
+void MainWindow::OnWriteToCamera() { m_document->OnWriteToCamera(); }
+void MainWindow::OnManualCommand() { m_serviceDialogs->OnManualCommand(); }
+void MainWindow::OnCommandMenu() { m_serviceDialogs->OnCommandMenu(); }
+void MainWindow::OnDefectsCorrection() { m_serviceDialogs->OnDefectsCorrection(); }
 
 void MainWindow::BuildMenus() {
     std::size_t menuCount = 0;
@@ -125,8 +152,8 @@ void MainWindow::BuildMenus() {
         action->setObjectName(IdName(item.id));
         action->setStatusTip(PromptFor(item.id));
         const int id = item.id;
-        if (item.grayed || m_handlers.find(id) == m_handlers.end()) action->setEnabled(false);
-        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        if (item.grayed || !HasCommand(id)) action->setEnabled(false);
+        ConnectCommand(action, id);
         if (id == sltx::menu::kRecentFile1) m_recentPlaceholder = action;
     }
 }
@@ -138,12 +165,12 @@ void MainWindow::BuildAccelerators() {
         const int id = keys[i].id;
         // Keys without a handler (edit commands, pane switching) do nothing: no action,
         // so text fields keep their own copy, cut, paste and undo.
-        if (m_handlers.find(id) == m_handlers.end()) continue;
+        if (!HasCommand(id)) continue;
         auto* action = new QAction(this);
-        action->setObjectName(QStringLiteral("accel-") + IdName(id));
+        action->setObjectName(AcceleratorName(id));
         action->setShortcut(QKeySequence(QString::fromUtf8(keys[i].keys), QKeySequence::PortableText));
         action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        ConnectCommand(action, id);
         addAction(action);
     }
 }
@@ -181,6 +208,10 @@ void MainWindow::TrimInterfaceMenu() {
     }
 }
 
+QAction* MainWindow::FindAccelerator(int id) const {
+    return findChild<QAction*>(AcceleratorName(id), Qt::FindDirectChildrenOnly);
+}
+
 QAction* MainWindow::FindMenuCommand(int id) const {
     const QString name = IdName(id);
     for (QAction* top : menuBar()->actions()) {
@@ -208,7 +239,7 @@ void MainWindow::UpdateRecentFileMenu() {
         auto* action = new QAction(label, m_fileMenu);
         action->setObjectName(IdName(id));
         action->setStatusTip(PromptFor(sltx::menu::kRecentFile1));
-        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        ConnectCommand(action, id);
         m_fileMenu->insertAction(m_recentPlaceholder, action);
         m_recentActions.push_back(action);
     }

@@ -1,14 +1,13 @@
 #pragma once
 // The main window: menu bar, window-level accelerators, the control panel as
 // its one view, and the status bar with the message pane and the COM port
-// indicator.
+// indicator. Every menu item and key of the menu resource is a QAction
+// connected to the slot of its command id.
 
 #include <QMainWindow>
 #include <QMargins>
 #include <QSize>
 #include <QPointer>
-#include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -37,8 +36,8 @@ public:
 
     // The menu item with this command id (the first one), or nullptr.
     QAction* FindMenuCommand(int id) const;
-    // Runs the handler of a command id; false when the id has none.
-    bool RunCommand(int id);
+    // The window-level action of an accelerator's command id, or nullptr.
+    QAction* FindAccelerator(int id) const;
     QMenu* InterfaceMenu() const { return m_interfaceMenu; }
     ControlPanel* Panel() const { return m_panel; }
     ServiceDialogs* EngineerWindows() const { return m_serviceDialogs.get(); }
@@ -56,14 +55,34 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
+private slots:
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnOpenRecentFile(int index);
+    void OnAppExit();
+    void OnAppAbout();
+    void OnReadFromCamera();
+    void OnWriteToCamera();
+    void OnManualCommand();
+    void OnCommandMenu();
+    void OnDefectsCorrection();
+
 private:
-    void BuildHandlers();
+    using CommandSlot = void (MainWindow::*)();
+    // The slot of a command id, nullptr for ids without one (the recent files
+    // have theirs by index).
+    static CommandSlot SlotOf(int id);
+    static bool HasCommand(int id);
+    // Connects a menu item or key to the slot of its command id.
+    void ConnectCommand(QAction* action, int id);
+
     void BuildMenus();
     void BuildAccelerators();
     void BuildStatusBar();
     void TrimInterfaceMenu();
     void UpdateRecentFileMenu();
-    void OnAppAbout();
     // Once the window system has reported its frame, shrinks the client so
     // that the outer size, frame included, is the window's size.
     void FitOuterSizeToFrame();
@@ -77,7 +96,6 @@ private:
     QMenu* m_interfaceMenu = nullptr;
     QAction* m_recentPlaceholder = nullptr;
     std::vector<QAction*> m_recentActions;
-    std::map<int, std::function<void()>> m_handlers;
     bool m_outerSizeFitted = false;
     bool m_closePending = false;   // a close asked for during an exchange, asked again after it
 };

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sltx-remote: camera simulator on %s as COM1\n", qPrintable(simulator->SlavePath()));
     }
 
-    // The exit code comes back through main, so every destructor runs
-    // (the simulator stops, the channel is closed).
+    // The exit code comes back through main, so every destructor runs: the
+    // application's (settings stored, channel closed), then the simulator's.
     Application app(argc > 0 ? argv[0] : "sltx-remote", args);
-    return app.Run();
+    if (const std::optional<int> ended = app.Start()) return *ended;
+    return QApplication::exec();
 }

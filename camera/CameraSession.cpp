@@ -55,15 +55,16 @@ Result<bool> CameraSession::ReadRegister(int index) {
     return {Status(), m_values.SetValue(index, read.value, true) != 0};
 }
 
-RegisterRunResult CameraSession::WriteAll(const RowProgress& progress) {
+RegisterRunResult CameraSession::RunRows(uint32_t flag, const RowProgress& progress,
+                                         const std::function<Result<bool>(int index)>& step) {
     RegisterRunResult run;
-    run.total = WriteAllRows();
+    run.total = RowsWith(flag);
     for (int i = 0; i < sltx::reg::kCount; ++i) {
-        if ((Entry(i).flags & RF_WRITE_ALL) == 0) continue;
+        if ((Entry(i).flags & flag) == 0) continue;
         if (progress) progress(i, run.completed + 1, run.total);
-        const Result<bool> written = WriteRegister(i, WriteAllValue(i, m_values.GetValue(i)));
-        if (written.Failed()) {
-            run.status = written.status;
+        const Result<bool> done = step(i);
+        if (done.Failed()) {
+            run.status = done.status;
             run.failedIndex = i;
             return run;
         }
@@ -72,19 +73,11 @@ RegisterRunResult CameraSession::WriteAll(const RowProgress& progress) {
     return run;
 }
 
+RegisterRunResult CameraSession::WriteAll(const RowProgress& progress) {
+    return RunRows(RF_WRITE_ALL, progress,
+                   [this](int index) { return WriteRegister(index, WriteAllValue(index, m_values.GetValue(index))); });
+}
+
 RegisterRunResult CameraSession::ReadAll(const RowProgress& progress) {
-    RegisterRunResult run;
-    run.total = ReadAllRows();
-    for (int i = 0; i < sltx::reg::kCount; ++i) {
-        if ((Entry(i).flags & RF_READ) == 0) continue;
-        if (progress) progress(i, run.completed + 1, run.total);
-        const Result<bool> read = ReadRegister(i);
-        if (read.Failed()) {
-            run.status = read.status;
-            run.failedIndex = i;
-            return run;
-        }
-        ++run.completed;
-    }
-    return run;
+    return RunRows(RF_READ, progress, [this](int index) { return ReadRegister(index); });
 }

@@ -55,6 +55,10 @@ public:
     static int ReadAllRows();
 
 private:
+    // Runs step over every row with the flag, in table order, until one fails.
+    RegisterRunResult RunRows(uint32_t flag, const RowProgress& progress,
+                              const std::function<sltx::Result<bool>(int index)>& step);
+
     RegisterValues m_values;
     CameraConnection m_connection;
 };

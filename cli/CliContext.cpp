@@ -114,7 +114,7 @@ int CliContext::OpenChannel() {
     CameraConnection& connection = m_session.Connection();
     // --port N: after SLTX_COM<N>, the device the desktop program stores for COM N.
     connection.SetPortPathResolver([](int32_t port) { return DesktopPortSettings::Load().PortPath(port); });
-    connection.SetTimeouts(ScaledTimeouts(ProtocolTimeouts{}));
+    connection.SetTimeouts(Timeouts());
     if (m_options.trace) connection.SetTrace(TraceBytes);
     Status opened;
     switch (m_options.channel) {
@@ -143,6 +143,8 @@ int CliContext::OpenChannel() {
     m_opened = true;
     return kExitOk;
 }
+
+ProtocolTimeouts CliContext::Timeouts() { return ScaledTimeouts(ProtocolTimeouts{}); }
 
 int CliContext::CameraFailure(const Status& status) {
     std::fprintf(stderr, "%s\n", status.Message().c_str());

@@ -24,6 +24,10 @@ inline constexpr int kExitCantCreate = 73; // a data file that cannot be written
 // Two register sets differ (diff), or the camera does not hold what write-all
 // --verify wrote. Outside the camera status codes and the values above.
 inline constexpr int kExitDiffer = 80;
+// fleet: at least one camera of the inventory failed (not reached, a refused
+// or broken exchange, or its file not saved); every other camera's result
+// stands. Outside the camera status codes and the values above.
+inline constexpr int kExitCameraFailed = 81;
 
 // Environment variable that divides every protocol time-out (tests use it to
 // run time-out paths in milliseconds). Not part of the user interface.
@@ -54,6 +58,9 @@ public:
 
     // The camera this command talks to.
     CameraSession& Session() { return m_session; }
+    const GlobalOptions& Options() const { return m_options; }
+    // The protocol time-outs, each divided by kTimeoutDivisorVariable when set.
+    static ProtocolTimeouts Timeouts();
 
     // Opens the chosen channel once; 0, or the exit code after the error
     // message has been printed. A local device that does not open gets the

@@ -70,6 +70,15 @@ constexpr std::array kCommands = {
                  "Columns: device, by-id name, driver, description, VID:PID, USB serial number, COM number,\n"
                  "and whether the current user may open it (from the node's mode and the user's groups).\n",
                  RunPorts},
+    CommandEntry{"fleet", "INVENTORY status | backup DIR [--format json] | diff GOLDEN | apply GOLDEN [--verify]",
+                 "every camera of an inventory (NAME DEVICE [BAUD] per line) at once, one line or, with --json, one "
+                 "object per camera; -j N bounds how many at once (default all, at most 64)",
+                 "INVENTORY holds one camera a line: NAME DEVICE [BAUD]. Commands: status (model, serial number,\n"
+                 "version), backup DIR (NAME.sl or, with --format json, NAME.json per camera), diff GOLDEN\n"
+                 "(each camera against a .sl or .json file), apply GOLDEN [--verify] (write-all on each).\n"
+                 "  --json           one JSON object per camera\n"
+                 "  -j N             at most N cameras at once (1 to 64)\n",
+                 RunFleet},
     CommandEntry{"help", "[COMMAND]", "print this text, or the help of one command", "", RunHelp},
 };
 

@@ -34,6 +34,7 @@ int RunShow(CliContext& context, const Arguments& args);
 int RunConvert(CliContext& context, const Arguments& args);
 int RunDiff(CliContext& context, const Arguments& args);
 int RunPorts(CliContext& context, const Arguments& args);
+int RunFleet(CliContext& context, const Arguments& args);
 int RunHelp(CliContext& context, const Arguments& args);
 
 } // namespace sltx::cli

@@ -44,9 +44,12 @@ int ReportLoadFailure(const std::string& path, const SlDataFile::LoadResult& res
     return CliContext::Fail(kExitNoInput, path + ": cannot read the file: " + std::strerror(result.error));
 }
 
+std::string SaveFailureText(const std::string& path, const SlDataFile::SaveResult& result) {
+    return path + ": cannot save the file: " + std::strerror(result.error) + "; an existing file was left as it was.";
+}
+
 int ReportSaveFailure(const std::string& path, const SlDataFile::SaveResult& result) {
-    return CliContext::Fail(kExitCantCreate, path + ": cannot save the file: " + std::strerror(result.error) +
-                                                 "; an existing file was left as it was.");
+    return CliContext::Fail(kExitCantCreate, SaveFailureText(path, result));
 }
 
 } // namespace sltx::cli

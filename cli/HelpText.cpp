@@ -96,12 +96,16 @@ std::string ExitStatusText() {
     }
     out += CodeLine(kExitUsage, "usage error: a bad command line or device name, or no port named; nothing was sent");
     out += CodeLine(kExitDataError,
-                    "data file not of this program, incomplete or empty, or a value outside its register's range");
+                    "data file not of this program, incomplete or empty, a value outside its register's range, "
+                    "or a bad fleet inventory line");
     out += CodeLine(kExitNoInput, "data file cannot be read");
     out += CodeLine(kExitDetectFailed, "defect detection ended in overflow or error");
     out += CodeLine(kExitCantCreate, "data file cannot be written");
     out += CodeLine(kExitDetectTimeout, "defect detection still running after --timeout");
-    out += CodeLine(kExitDiffer, "diff found differences, or write-all --verify found registers that differ");
+    out += CodeLine(kExitDiffer, "diff found differences, or write-all --verify found registers that differ "
+                                 "(fleet: some camera differs, every camera was reached)");
+    out += CodeLine(kExitCameraFailed,
+                    "fleet: some camera failed (not reached, an exchange failed, or its file not saved)");
     return out;
 }
 

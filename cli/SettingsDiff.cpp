@@ -10,6 +10,21 @@ constexpr int kTwoDigits = 10;
 
 } // namespace
 
+RowSet ListedRows() {
+    RowSet rows;
+    for (int i = 0; i < reg::kCount; ++i) rows.set(static_cast<size_t>(i), IsListedRow(i));
+    return rows;
+}
+
+RowSet VerifiedRows() {
+    RowSet rows;
+    for (int i = 0; i < reg::kCount; ++i) {
+        const bool written = (g_registerTable[static_cast<size_t>(i)].flags & RF_WRITE_ALL) != 0;
+        rows.set(static_cast<size_t>(i), written && i != reg::kFactorySet);
+    }
+    return rows;
+}
+
 std::vector<SettingDifference> CompareSettings(const Settings& first, const Settings& second, const RowSet& rows) {
     std::vector<SettingDifference> out;
     for (int i = 0; i < reg::kCount; ++i) {

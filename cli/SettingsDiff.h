@@ -19,6 +19,12 @@ struct SettingDifference {
     int32_t second = 0;
 };
 
+// The rows the text forms carry (every readable register).
+RowSet ListedRows();
+// The rows a write-all verification reads back: every written one except
+// "Factory Set", which goes out as 0 and which the camera clears by itself.
+RowSet VerifiedRows();
+
 // The rows in rows where first and second differ, in index order.
 std::vector<SettingDifference> CompareSettings(const Settings& first, const Settings& second, const RowSet& rows);
 std::string DifferenceLines(const std::vector<SettingDifference>& differences);

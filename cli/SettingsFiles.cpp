@@ -23,6 +23,7 @@ constexpr std::string_view kJsonExtension = ".json";
 constexpr std::string_view kDataFileFormatName = "sl";
 constexpr std::string_view kJsonFormatName = "json";
 constexpr const char* kStandardInputName = "standard input";
+constexpr const char* kRegisterSet = "a register set";
 // A text form is about 4 KiB; anything far larger is not a register set.
 constexpr size_t kLargestJsonFile = 1024 * 1024;
 constexpr size_t kReadChunk = 64 * 1024;
@@ -37,13 +38,13 @@ int CannotRead(const std::string& path, int error) {
     return CliContext::Fail(kExitNoInput, path + ": cannot read the file: " + std::strerror(error));
 }
 
-int TooLarge(const std::string& path) {
+int TooLarge(const std::string& path, const std::string& what) {
     return CliContext::Fail(kExitDataError, path + ": the file is larger than " + std::to_string(kLargestJsonFile / 1024) +
-                                                " KiB and cannot be a register set; nothing was read.");
+                                                " KiB and cannot be " + what + "; nothing was read.");
 }
 
 // Everything left on a descriptor, at most kLargestJsonFile bytes.
-int ReadAll(int fd, const std::string& path, std::string& text) {
+int ReadAll(int fd, const std::string& path, const std::string& what, std::string& text) {
     text.clear();
     char chunk[kReadChunk];
     while (true) {
@@ -54,13 +55,14 @@ int ReadAll(int fd, const std::string& path, std::string& text) {
         }
         if (n == 0) return kExitOk;
         text.append(chunk, static_cast<size_t>(n));
-        if (text.size() > kLargestJsonFile) return TooLarge(path);
+        if (text.size() > kLargestJsonFile) return TooLarge(path, what);
     }
 }
 
-// The whole of a regular file of at most kLargestJsonFile bytes, or of standard input.
-int ReadTextFile(const std::string& path, std::string& text) {
-    if (path == kStandardStream) return ReadAll(STDIN_FILENO, kStandardInputName, text);
+} // namespace
+
+int ReadTextFile(const std::string& path, const std::string& what, std::string& text) {
+    if (path == kStandardStream) return ReadAll(STDIN_FILENO, kStandardInputName, what, text);
     // Non-blocking open, so that a FIFO given by mistake cannot hang the read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return CannotRead(path, errno);
@@ -74,10 +76,12 @@ int ReadTextFile(const std::string& path, std::string& text) {
         ::close(fd);
         return CannotRead(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     }
-    const int r = ReadAll(fd, path, text);
+    const int r = ReadAll(fd, path, what, text);
     ::close(fd);
     return r;
 }
+
+namespace {
 
 int WriteStandardOutput(const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
@@ -90,7 +94,7 @@ std::string Shown(const std::string& path) { return path == kStandardStream ? kS
 
 int LoadJson(const std::string& path, Settings& out, bool anyValue) {
     std::string text;
-    if (const int r = ReadTextFile(path, text); r != kExitOk) return r;
+    if (const int r = ReadTextFile(path, kRegisterSet, text); r != kExitOk) return r;
     SettingsJsonReader::Error error;
     const auto check = anyValue ? SettingsJsonReader::RangeCheck::Anything : SettingsJsonReader::RangeCheck::Register;
     if (SettingsJsonReader::Read(text, out, error, check)) return kExitOk;
@@ -101,7 +105,7 @@ int LoadJson(const std::string& path, Settings& out, bool anyValue) {
 
 int LoadDataFileFromInput(Settings& out) {
     std::string bytes;
-    if (const int r = ReadAll(STDIN_FILENO, kStandardInputName, bytes); r != kExitOk) return r;
+    if (const int r = ReadAll(STDIN_FILENO, kStandardInputName, kRegisterSet, bytes); r != kExitOk) return r;
     SlDataFile::LoadResult loaded;
     loaded.status = SlDataFile::Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out);
     if (loaded.status == SlDataFile::LoadStatus::Empty) {

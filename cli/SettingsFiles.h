@@ -19,6 +19,11 @@ enum class SettingsFormat { DataFile, Json };
 // The operand that stands for standard input or output.
 inline constexpr std::string_view kStandardStream = "-";
 
+// The whole of a regular file of at most 1 MiB, or of standard input for "-"
+// (what: "a register set" for the message when it is larger). Never blocks on
+// a FIFO.
+int ReadTextFile(const std::string& path, const std::string& what, std::string& text);
+
 // The format a path names by its extension; false for any other extension.
 bool FormatOf(const std::string& path, SettingsFormat& format);
 

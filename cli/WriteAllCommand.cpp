@@ -17,16 +17,6 @@ namespace {
 constexpr std::array kOptions = {OptionSpec{"--verify", false}, OptionSpec{"--force", false},
                                  OptionSpec{"--format", true}};
 
-bool IsWritten(int index) { return (g_registerTable[static_cast<size_t>(index)].flags & RF_WRITE_ALL) != 0; }
-
-// The rows --verify reads back: every written one except "Factory Set", which
-// goes out as 0 and which the camera clears by itself after a reset.
-RowSet VerifiedRows() {
-    RowSet rows;
-    for (int i = 0; i < reg::kCount; ++i) rows.set(static_cast<size_t>(i), IsWritten(i) && i != reg::kFactorySet);
-    return rows;
-}
-
 // Reads the verified rows back; kExitOk, kExitDiffer with the differing rows
 // listed, or the status code of a failed read.
 int Verify(CliContext& context, const Settings& written) {

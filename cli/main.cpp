@@ -7,10 +7,12 @@
 // code (1 to 27) after a camera failure, with its "ERROR - ..." message on
 // stderr; 64 for a usage error (nothing is sent); 65 for a data file that is
 // not this program's, is incomplete or empty, or holds a value outside its
-// register's range; 66 for a data file that cannot be read; 73 for one that
-// cannot be written; 69 when a defect detection ends in overflow or error; 75
-// when it is still running after --timeout; 80 when diff finds differences or
-// write-all --verify reads back other values than it wrote.
+// register's range (or a bad fleet inventory line); 66 for a data file that
+// cannot be read; 73 for one that cannot be written; 69 when a defect
+// detection ends in overflow or error; 75 when it is still running after
+// --timeout; 80 when diff finds differences or write-all --verify reads back
+// other values than it wrote (fleet: some camera differs, every camera was
+// reached); 81 when fleet could not complete its command on some camera.
 //
 // Tests set SLTXCTL_TIMEOUT_DIVISOR=N to divide every protocol time-out by N.
 

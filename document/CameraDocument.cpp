@@ -84,27 +84,29 @@ int CameraDocument::ReceiveAll() {
 }
 
 int CameraDocument::ReadAllFromCamera() {
-    sltx::BusyScope busy;
-    // The error box comes while the status bar still shows how far the run got.
-    sltx::RunProgress progress(sltx::str::kUploadingAll, CameraSession::ReadAllRows());
-    const RegisterRunResult run = m_session.ReadAll([&progress](int, int n, int) { progress.Show(n); });
-    if (!run.Ok()) {
-        sltx::ShowStatusError(run.status);
-        return -run.status.code;
-    }
-    return 1;
+    const sltx::Status read = RunAllRegisters(sltx::str::kUploadingAll, CameraSession::ReadAllRows(),
+                                              [this](const CameraSession::RowProgress& progress) {
+                                                  return m_session.ReadAll(progress);
+                                              });
+    return read.Ok() ? 1 : -read.code;
 }
 
 int CameraDocument::SendAll() {
+    const sltx::Status written = RunAllRegisters(sltx::str::kSendingAll, CameraSession::WriteAllRows(),
+                                                 [this](const CameraSession::RowProgress& progress) {
+                                                     return m_session.WriteAll(progress);
+                                                 });
+    return written.Ok() ? 0 : -written.code;
+}
+
+sltx::Status CameraDocument::RunAllRegisters(
+    int textId, int rows, const std::function<RegisterRunResult(const CameraSession::RowProgress&)>& run) {
     sltx::BusyScope busy;
     // The error box comes while the status bar still shows how far the run got.
-    sltx::RunProgress progress(sltx::str::kSendingAll, CameraSession::WriteAllRows());
-    const RegisterRunResult run = m_session.WriteAll([&progress](int, int n, int) { progress.Show(n); });
-    if (!run.Ok()) {
-        sltx::ShowStatusError(run.status);
-        return -run.status.code;
-    }
-    return 0;
+    sltx::RunProgress progress(textId, rows);
+    const RegisterRunResult result = run([&progress](int, int n, int) { progress.Show(n); });
+    if (!result.Ok()) sltx::ShowStatusError(result.status);
+    return result.status;
 }
 
 int CameraDocument::GetValue(int index) const { return m_session.Values().GetValue(index, false); }

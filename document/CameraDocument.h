@@ -9,9 +9,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
+#include "camera/CameraSession.h"
 #include "document/RecentFileList.h"
 
-class CameraSession;
 
 class CameraDocument : public QObject {
     Q_OBJECT
@@ -88,6 +90,9 @@ signals:
     void RecentFilesChanged();
 
 private:
+    // One all-register run with "n of N" in the status bar and the error box.
+    sltx::Status RunAllRegisters(int textId, int rows,
+                                 const std::function<RegisterRunResult(const CameraSession::RowProgress&)>& run);
     void SetPathName(const QString& path);
     void AddToRecentFiles(const QString& path);
     // File dialog of Open (open = true) or Save As; empty when cancelled.

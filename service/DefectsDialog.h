@@ -4,7 +4,7 @@
 // coordinate list and the correction switch. Modeless; closing only hides
 // it, and a running detection goes on being polled until the window is
 // destroyed. Registers go through the document so that its modified flag
-// follows them; the coordinate list is read through g_camera.
+// follows them; the coordinate list is read through the document's camera session.
 
 #include <QDialog>
 #include <QPointer>

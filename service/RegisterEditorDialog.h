@@ -1,7 +1,7 @@
 #pragma once
 // The raw register editor: reads and writes single camera registers by mode,
 // area and address, 32 addresses a page, with payloads of its own through
-// g_camera. Modeless; closing only hides it. It never changes the stored
+// the desktop's camera session. Modeless; closing only hides it. It never changes the stored
 // register values or the document.
 
 #include <QDialog>

@@ -115,17 +115,11 @@ bool DesktopSoak::Start(std::string& error) {
 
     m_driver = std::make_unique<test::ModalDriver>();
     m_app = std::make_unique<Application>("sltx-remote", std::vector<std::string>{});
-    // In the setup dialog, before the channel opens: the program's session
-    // gets the scaled time-outs, then OPEN is clicked.
-    m_driver->setup = [this](ChannelSetupDialog& dlg) {
-        if (m_app->Document() != nullptr) {
-            m_session = &m_app->Document()->Session();
-            m_session->Connection().SetTimeouts(m_timeouts);
-        }
-        QTest::mouseClick(ui::FindControl<QPushButton>(&dlg, commsetup::kOpen), Qt::LeftButton);
-    };
-    if (m_app->InitInstance() != Application::kContinue || m_app->Window() == nullptr ||
-        m_app->Window()->Panel() == nullptr || m_session == nullptr) {
+    // Before the channel opens: the program's session gets the scaled time-outs.
+    m_session = &m_app->Session();
+    m_session->Connection().SetTimeouts(m_timeouts);
+    if (m_app->Start().has_value() || m_app->Window() == nullptr ||
+        m_app->Window()->Panel() == nullptr) {
         error = "the desktop program did not start";
         return false;
     }

@@ -1,8 +1,9 @@
 // Window-free logic of the program shell: command line, executable name,
-// recent-file list and the file messages.
+// the setup dialog's choice, recent-file list and the file messages.
 #include <cerrno>
 #include <gtest/gtest.h>
 
+#include "app/ChannelChoice.h"
 #include "app/CommandLine.h"
 #include "app/ExecutableName.h"
 #include "document/FileErrorMessage.h"
@@ -32,6 +33,34 @@ TEST(CommandLine, SwitchesCountOnlyAsWholeArguments) {
         EXPECT_EQ(parsed.dataFile, c.file) << c.args[0];
     }
     EXPECT_TRUE(sltx::ParseCommandLine({"--simulate", "/tmp/x.sl"}).simulate);
+}
+
+TEST(ChannelChoice, GivesThePortAndBaudRateOrTheBoardsLibrary) {
+    struct Case {
+        int choice;
+        int baudIndex;
+        bool cameraLink;
+        int port;
+        int baud;
+        std::string library;
+    };
+    const Case cases[] = {
+        {0, 0, false, 1, 9600, ""},
+        {9, 1, false, 10, 115200, ""},   // COM10, the last port
+        {10, 1, true, 0, 115200, "clseremc.dll"},
+        {11, 0, true, 0, 9600, "clsermtx.dll"},
+        {12, 0, true, 0, 9600, "typed.so"},     // Other Factory: the library as typed
+    };
+    for (const Case& c : cases) {
+        sltx::ChannelChoice chosen;
+        chosen.choice = c.choice;
+        chosen.baudIndex = c.baudIndex;
+        chosen.libraryPath = "typed.so";
+        EXPECT_EQ(chosen.IsCameraLink(), c.cameraLink) << c.choice;
+        EXPECT_EQ(chosen.ComPort(), c.port) << c.choice;
+        EXPECT_EQ(chosen.BaudRate(), c.baud) << c.choice;
+        if (c.cameraLink) EXPECT_EQ(chosen.CameraLinkLibrary(), c.library) << c.choice;
+    }
 }
 
 TEST(ExecutableName, DeveloperModeByBaseNameInAnyCase) {

@@ -53,7 +53,7 @@ TEST(AppScreenshots, SetupDialogAndMainWindow) {
         QTest::mouseClick(sltx::ui::FindControl<QPushButton>(&dlg, sltx::commsetup::kOpen), Qt::LeftButton);
     };
     Application app("Vantor engineer mode", {});
-    ASSERT_EQ(app.InitInstance(), Application::kContinue);
+    ASSERT_EQ(app.Start(), std::nullopt);
     EXPECT_TRUE(setupSaved);
     // Idle ("Ready", the COM indicator) comes only from a blocking event loop.
     QEventLoop idle;

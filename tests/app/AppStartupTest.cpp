@@ -56,6 +56,8 @@ namespace {
 constexpr int kProbe = sltx::reg::kGainLevel;
 constexpr int kIdleMs = 50;
 constexpr int kHighestComPort = 10;
+// Start() of a program that goes on to its event loop.
+constexpr int kRunning = -1;
 
 using sltx::test::FastTimeouts;
 
@@ -100,22 +102,15 @@ protected:
     }
 
     // Runs the start-up sequence; the driver answers the setup dialog. The
-    // application's camera session gets the short time-outs while the setup
-    // dialog is up, before the channel is opened and read.
+    // application's camera session gets the short time-outs before the channel
+    // is opened and read. The exit code of a program that ended at start-up,
+    // or kRunning.
     int Start(std::vector<std::string> args = {}, std::string argv0 = "sltx-remote") {
         session = nullptr;
         app = std::make_unique<Application>(std::move(argv0), std::move(args));
-        const std::function<void(ChannelSetupDialog&)> script = driver.setup;
-        driver.setup = [this, script](ChannelSetupDialog& dlg) {
-            ASSERT_NE(Doc(), nullptr);
-            session = &Doc()->Session();
-            session->Connection().SetTimeouts(FastTimeouts());
-            if (script) script(dlg);
-            else ClickId(&dlg, cs::kOpen);
-        };
-        const int result = app->InitInstance();
-        driver.setup = script;
-        return result;
+        session = &app->Session();
+        session->Connection().SetTimeouts(FastTimeouts());
+        return app->Start().value_or(kRunning);
     }
 
     MainWindow* Frame() const { return app->Window(); }
@@ -159,7 +154,7 @@ TEST_P(ComChoiceTest, OpensTheChosenPortAndReadsTheCamera) {
         }
         ClickId(&dlg, cs::kOpen);
     };
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     EXPECT_TRUE(driver.boxes.empty());
     EXPECT_TRUE(Session().Connection().IsPortOpen());
     EXPECT_EQ(Session().Connection().Port(), c.port);
@@ -209,9 +204,11 @@ TEST_P(BoardChoiceTest, OpensTheCameraLinkLibraryAndReadsEvenWithAFile) {
         EXPECT_TRUE(FindControl<QAbstractButton>(&dlg, cs::kBaud9600)->isChecked());
         if (c.typePath) QTest::keyClicks(edit, QString::fromStdString(sltx::test::SimulatedCamera::CameraLinkLibraryPath()));
         ClickId(&dlg, cs::kOpen);
-        EXPECT_EQ(dlg.m_kind, 1);
+        ASSERT_TRUE(dlg.Chosen().has_value());
+        EXPECT_TRUE(dlg.Chosen()->IsCameraLink());
+        EXPECT_EQ(dlg.Chosen()->ComPort(), 0);
     };
-    ASSERT_EQ(Start({dataFile.toStdString()}), Application::kContinue);
+    ASSERT_EQ(Start({dataFile.toStdString()}), kRunning);
     EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
     EXPECT_TRUE(Session().Connection().IsCameraLinkOpen());
     EXPECT_FALSE(Session().Connection().IsPortOpen());
@@ -225,14 +222,35 @@ INSTANTIATE_TEST_SUITE_P(Boards, BoardChoiceTest,
                          ::testing::Values(BoardCase{cs::kEuresys, false}, BoardCase{cs::kMatrox, false},
                                            BoardCase{cs::kOtherFactory, true}));
 
+// A library that loads but whose serial port does not open: the program says
+// so in its own box, and the start-up read then finds no open port.
+TEST_F(AppTest, BoardWhoseSerialPortDoesNotOpenShowsBoardOpenErrorThenThePortError) {
+    setenv("SLTX_CAMSIM", "--init-fails", 1);
+    driver.setup = [](ChannelSetupDialog& dlg) {
+        ClickId(&dlg, cs::kOtherFactory);
+        QTest::keyClicks(FindControl<QLineEdit>(&dlg, cs::kLibraryPath),
+                         QString::fromStdString(sltx::test::SimulatedCamera::CameraLinkLibraryPath()));
+        ClickId(&dlg, cs::kOpen);
+    };
+    ASSERT_EQ(Start(), kRunning);
+    unsetenv("SLTX_CAMSIM");
+    ASSERT_EQ(driver.boxes.size(), 2u);
+    EXPECT_EQ(driver.boxes[0].text, "Board Open Error");
+    EXPECT_EQ(driver.boxes[0].title, "Error");
+    EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(driver.boxes[1].text, "ERROR - Communication port not opened.");
+    EXPECT_FALSE(Session().Connection().IsOpen());
+    ASSERT_NE(Frame(), nullptr);
+}
+
 TEST_F(AppTest, OtherFactoryWithAnEmptyPathStartsWithoutAChannel) {
     driver.setup = [](ChannelSetupDialog& dlg) {
         ClickId(&dlg, cs::kOtherFactory);
         ClickId(&dlg, cs::kOpen);
-        EXPECT_TRUE(dlg.m_open);
-        EXPECT_TRUE(dlg.m_libraryPath.isEmpty());
+        ASSERT_TRUE(dlg.Chosen().has_value());
+        EXPECT_TRUE(dlg.Chosen()->libraryPath.empty());
     };
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     // The failed load is reported, and the program runs all the same.
     ASSERT_FALSE(driver.boxes.empty());
     for (const auto& box : driver.boxes) EXPECT_EQ(box.icon, QMessageBox::Critical) << box.text.toStdString();
@@ -254,10 +272,12 @@ TEST_P(CancelTest, EndsWithExitCodeOneAndStoresPortZero) {
         if (way == 0) ClickId(&dlg, cs::kCancel);
         else if (way == 1) QTest::keyClick(&dlg, Qt::Key_Escape);
         else dlg.close();
+        EXPECT_FALSE(dlg.Chosen().has_value());
     };
     EXPECT_EQ(Start(), Application::kExitFailure);
     EXPECT_EQ(Frame(), nullptr);
     EXPECT_FALSE(Session().Connection().IsPortOpen());
+    app.reset();   // the end of the program
     EXPECT_EQ(sltx::settings::ReadComPort(), 0);
     // The file-type registration was made before the dialog.
     EXPECT_TRUE(QFile::exists(sltx::desktop::MimePackagePath()));
@@ -297,11 +317,11 @@ TEST_F(AppTest, BrowseFillsThePathAndKeepsOtherFactory) {
     EXPECT_TRUE(FindControl<QAbstractButton>(&dlg, cs::kOtherFactory)->isChecked());
     // Enter is OPEN.
     QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_TRUE(dlg.m_open);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(dlg.m_kind, 1);
-    EXPECT_EQ(dlg.m_choice, cs::kChoiceOtherFactory);
-    EXPECT_EQ(dlg.m_libraryPath, library);
+    ASSERT_TRUE(dlg.Chosen().has_value());
+    EXPECT_TRUE(dlg.Chosen()->IsCameraLink());
+    EXPECT_EQ(dlg.Chosen()->choice, cs::kChoiceOtherFactory);
+    EXPECT_EQ(dlg.Chosen()->CameraLinkLibrary(), library.toStdString());
 }
 
 TEST_F(AppTest, PortThatDoesNotOpenShowsOneErrorAndAQuestionMark) {
@@ -310,7 +330,7 @@ TEST_F(AppTest, PortThatDoesNotOpenShowsOneErrorAndAQuestionMark) {
         ClickId(&dlg, cs::kCom1 + 1);
         ClickId(&dlg, cs::kOpen);
     };
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(driver.boxes[0].text.startsWith("ERROR - "));
@@ -333,7 +353,7 @@ TEST_F(AppTest, DataFileOnTheCommandLineIsWrittenInsteadOfReading) {
     fileValues.SetValue(kProbe, fileValue);
     ASSERT_TRUE(sltx::SlDataFile::Save(file.toStdString(), fileValues).ok);
 
-    ASSERT_EQ(Start({file.toStdString()}), Application::kContinue);
+    ASSERT_EQ(Start({file.toStdString()}), kRunning);
     EXPECT_TRUE(driver.boxes.empty());
     const auto payloads = camera.Payloads();
     ASSERT_FALSE(payloads.empty());
@@ -350,7 +370,7 @@ TEST_F(AppTest, ForeignDataFileOnTheCommandLineStartsAsWithoutAFile) {
         std::ofstream out(file.toStdString(), std::ios::binary);
         out << '\x17' << "SL-Q90 Data VERSION1.00" << std::string(288, '\0');
     }
-    ASSERT_EQ(Start({file.toStdString()}), Application::kContinue);
+    ASSERT_EQ(Start({file.toStdString()}), kRunning);
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].text,
               "File type mismatch.\nFile \"foreign.sl\" does not contain data for  SL-TX(R)700_900NCK apprication.");
@@ -363,7 +383,7 @@ TEST_F(AppTest, ForeignDataFileOnTheCommandLineStartsAsWithoutAFile) {
 TEST_F(AppTest, EmptyDataFileOnTheCommandLineTakesItsNameAndReadsTheCamera) {
     const QString file = Path("empty.sl");
     { std::ofstream out(file.toStdString(), std::ios::binary); }
-    ASSERT_EQ(Start({file.toStdString()}), Application::kContinue);
+    ASSERT_EQ(Start({file.toStdString()}), kRunning);
     EXPECT_TRUE(driver.boxes.empty());
     // Nothing came from the file, so the panel shows the camera's values, not the defaults.
     EXPECT_EQ(Session().Values().GetValue(kProbe), ProbeValue());
@@ -377,13 +397,16 @@ TEST_F(AppTest, UnreadableDataFileOnTheCommandLineEndsTheProgram) {
     EXPECT_EQ(Start({Path("missing.sl").toStdString()}), Application::kExitFailure);
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].text, Path("missing.sl") + " was not found.");
-    EXPECT_FALSE(Session().Connection().IsPortOpen());
+    EXPECT_TRUE(Session().Connection().IsPortOpen());
+    app.reset();   // the end of the program closes the port: another program may open it
+    CameraConnection other;
+    EXPECT_TRUE(other.OpenDevice(camera.SlavePath(), 9600).Ok());
 }
 
 // --- main window -------------------------------------------------------------------
 
 TEST_F(AppTest, ProgressTextGivesWayToReadyWhenIdle) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     sltx::GetHostUi().SetStatusText("Sending Gain Level data to camera...");
     EXPECT_EQ(Frame()->StatusText(), "Sending Gain Level data to camera...");
     RunIdle();
@@ -398,7 +421,7 @@ struct MenuCase {
 class InterfaceMenuTest : public AppTest, public ::testing::WithParamInterface<MenuCase> {};
 
 TEST_P(InterfaceMenuTest, FollowsTheExecutableName) {
-    ASSERT_EQ(Start({}, GetParam().argv0), Application::kContinue);
+    ASSERT_EQ(Start({}, GetParam().argv0), kRunning);
     std::vector<int> ids;
     for (QAction* action : Frame()->InterfaceMenu()->actions()) {
         ids.push_back(action->isSeparator() ? 0 : action->objectName().toInt());
@@ -437,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- document ----------------------------------------------------------------------
 
 TEST_F(AppTest, SaveAfterStartupWrites312BytesOfTheCameraValues) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     const QString target = Path("saved");   // no extension: ".sl" is added
     QString title;
     QStringList filters;
@@ -472,7 +495,7 @@ TEST_F(AppTest, SaveAfterStartupWrites312BytesOfTheCameraValues) {
 }
 
 TEST_F(AppTest, MismatchedFileLeavesValuesCameraAndDocumentAlone) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     const QString current = Path("current.sl");
     ASSERT_TRUE(Doc()->DoSave(current));
     Doc()->SetModifiedFlag(true);
@@ -510,7 +533,7 @@ TEST_F(AppTest, MismatchedFileLeavesValuesCameraAndDocumentAlone) {
 }
 
 TEST_F(AppTest, ExitAfterReadAsksToSaveAndCancelKeepsTheWindow) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     Frame()->FindMenuCommand(menu::kReadFromCamera)->trigger();
     ASSERT_TRUE(Doc()->IsModified());
     driver.answers = {QMessageBox::Cancel, QMessageBox::No};
@@ -527,9 +550,9 @@ TEST_F(AppTest, ExitAfterReadAsksToSaveAndCancelKeepsTheWindow) {
 }
 
 TEST_F(AppTest, ReadWithoutCameraShowsOneErrorAndLeavesTheDocument) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     camera.WithSimulator([](sltx::sim::CameraSimulator& s) { s.Options().silent = true; });
-    Frame()->RunCommand(menu::kReadFromCameraKey);
+    Frame()->FindAccelerator(menu::kReadFromCameraKey)->trigger();
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(driver.boxes[0].text.startsWith("ERROR - "));
@@ -537,13 +560,13 @@ TEST_F(AppTest, ReadWithoutCameraShowsOneErrorAndLeavesTheDocument) {
 }
 
 TEST_F(AppTest, ExchangesShowTheBusyCursorAndBoxesTheNormalOne) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     std::vector<Qt::CursorShape> during;
     Session().Connection().SetTrace([&during](bool, const uint8_t*, size_t) {
         const QCursor* c = QApplication::overrideCursor();
         during.push_back(c ? c->shape() : Qt::ArrowCursor);
     });
-    Frame()->RunCommand(menu::kReadFromCamera);
+    Frame()->FindMenuCommand(menu::kReadFromCamera)->trigger();
     Session().Connection().SetTrace(nullptr);
     ASSERT_FALSE(during.empty());
     EXPECT_TRUE(std::all_of(during.begin(), during.end(), [](Qt::CursorShape s) { return s == Qt::WaitCursor; }));
@@ -551,7 +574,7 @@ TEST_F(AppTest, ExchangesShowTheBusyCursorAndBoxesTheNormalOne) {
 }
 
 TEST_F(AppTest, OpeningTheCurrentFileAgainSendsNothing) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     const QString file = Path("again.sl");
     ASSERT_TRUE(Doc()->DoSave(file));
     camera.ClearPayloads();
@@ -567,7 +590,7 @@ TEST_F(AppTest, OpeningTheCurrentFileAgainSendsNothing) {
 }
 
 TEST_F(AppTest, TruncatedFileShowsUnexpectedFormatAndSendsNothing) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     const QString file = Path("short.sl");
     {
         std::ofstream out(file.toStdString(), std::ios::binary);
@@ -585,7 +608,7 @@ TEST_F(AppTest, TruncatedFileShowsUnexpectedFormatAndSendsNothing) {
 }
 
 TEST_F(AppTest, WindowIs830By560OutsideItsFrame) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     RunIdle();
     // The window system's frame (the offscreen platform draws a thin one) is
     // inside the 830 x 560; the client gets the rest.
@@ -606,7 +629,7 @@ TEST_F(AppTest, WindowIs830By560OutsideItsFrame) {
 // Dropped files open one after another as File Open opens them: each is
 // loaded and written to the camera, the last one stays the document.
 TEST_F(AppTest, DroppedFilesOpenOneAfterAnother) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     const QString first = Path("first.sl");
     const QString second = Path("second.sl");
     ASSERT_TRUE(Doc()->DoSave(first));
@@ -644,7 +667,7 @@ TEST_F(AppTest, DroppedFilesOpenOneAfterAnother) {
 }
 
 TEST_F(AppTest, RecentFilesAreStoredAtTheEndAndShownAtTheNextStart) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     const QString older = Path("older.sl");
     const QString newer = Path("newer.sl");
     ASSERT_TRUE(Doc()->DoSave(older));
@@ -655,7 +678,7 @@ TEST_F(AppTest, RecentFilesAreStoredAtTheEndAndShownAtTheNextStart) {
         EXPECT_EQ(settings->value("Recent File List/File1").toString(), newer);
         EXPECT_EQ(settings->value("Recent File List/File2").toString(), older);
     }
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     EXPECT_EQ(Doc()->RecentFiles().Entries(), (std::vector<std::string>{newer.toStdString(), older.toStdString()}));
     QAction* recent1 = Frame()->FindMenuCommand(menu::kRecentFile1);
     QAction* recent2 = Frame()->FindMenuCommand(menu::kRecentFile1 + 1);
@@ -666,7 +689,7 @@ TEST_F(AppTest, RecentFilesAreStoredAtTheEndAndShownAtTheNextStart) {
 
 // Ctrl+N, Ctrl+O and Ctrl+S from the keyboard, and Yes at the save prompt saving first.
 TEST_F(AppTest, FileKeysAndYesAtTheSavePrompt) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     Frame()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
     const QString file = Path("keys.sl");
@@ -709,7 +732,7 @@ TEST_F(AppTest, FileKeysAndYesAtTheSavePrompt) {
 }
 
 TEST_F(AppTest, AboutBoxShowsTheTwoLinesAndOk) {
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     QString text;
     QString title;
     QTimer::singleShot(0, [&] {
@@ -728,6 +751,7 @@ TEST_F(AppTest, AboutBoxShowsTheTwoLinesAndOk) {
 
 TEST_F(AppTest, UnregisterRemovesEverythingAndTheEndStoresNothing) {
     ASSERT_EQ(Start({"-UNREGISTER"}), Application::kExitOk);
+    app.reset();   // the end of the program
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].text,
               "System registry entries have been removed and the INI file (if any) was deleted.");
@@ -746,7 +770,7 @@ TEST_F(AppTest, InstalledPackageRegistersTheTypeSoARunWritesNothingForTheUser) {
     EXPECT_FALSE(sltx::desktop::SystemWideRegistration());  // the type is not there yet
     QFile(system + "/mime/packages/sltx-remote.xml").open(QIODevice::WriteOnly);
     EXPECT_TRUE(sltx::desktop::SystemWideRegistration());
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     EXPECT_FALSE(QFile::exists(sltx::desktop::MimePackagePath()));
     EXPECT_FALSE(QFile::exists(sltx::desktop::DesktopEntryPath()));
     EXPECT_FALSE(QDir(home.path() + "/data").exists());
@@ -835,7 +859,7 @@ TEST_F(AppTest, SetupDialogShowsTheDeviceOfTheChosenComPortAndStoresTheMappingBy
         EXPECT_EQ(device->toolTip(), byId + "  -  present");
         ClickId(&dlg, cs::kOpen);
     };
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     unsetenv("SLTX_COM3");
     // Stored before the port was opened by it (the fixture's node is no terminal, so it fails).
     EXPECT_EQ(QString::fromStdString(sltx::settings::PortPath(1)), byId);
@@ -855,13 +879,13 @@ TEST_F(AppTest, ComPortDeviceThatGoesAndComesBackIsReachedAgainByReadFromCamera)
     first->SetRegister(e.writeArea, e.address, static_cast<uint32_t>(e.defaultValue));
     std::filesystem::create_symlink(first->SlavePath(), link);
     setenv("SLTX_COM1", link.c_str(), 1);
-    ASSERT_EQ(Start(), Application::kContinue);
+    ASSERT_EQ(Start(), kRunning);
     RunIdle();
     EXPECT_EQ(Frame()->ComIndicator()->text(), "COM1");
     EXPECT_EQ(Session().Values().GetValue(kProbe), e.defaultValue);
 
     first.reset();   // unplugged
-    Frame()->RunCommand(menu::kReadFromCamera);
+    Frame()->FindMenuCommand(menu::kReadFromCamera)->trigger();
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_TRUE(driver.boxes[0].text.startsWith("ERROR - "));
     RunIdle();
@@ -871,7 +895,7 @@ TEST_F(AppTest, ComPortDeviceThatGoesAndComesBackIsReachedAgainByReadFromCamera)
     std::filesystem::remove(link);
     std::filesystem::create_symlink(camera.SlavePath(), link);
     camera.ClearPayloads();
-    Frame()->RunCommand(menu::kReadFromCamera);
+    Frame()->FindMenuCommand(menu::kReadFromCamera)->trigger();
     EXPECT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(Session().Values().GetValue(kProbe), ProbeValue());
     EXPECT_FALSE(camera.Payloads().empty());
