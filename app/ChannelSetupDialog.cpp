@@ -10,6 +10,7 @@
 
 #include "app/AppStringIds.h"
 #include "comm/CameraConnection.h"
+#include "platform/ChannelAddress.h"
 #include "widgets/DialogBuilder.h"
 #include "res/ChannelSetupLayout.h"
 #include "res/StringTable.h"
@@ -89,8 +90,12 @@ void ChannelSetupDialog::UpdatePortDevice() {
     const std::string name = !fromEnvironment.empty()      ? fromEnvironment
                              : pending != m_portMappings.end() ? pending->second
                                                                : CameraConnection::DevicePathForPort(port);
-    QString state =
-        QString::fromLatin1(sltx::SerialPortDiscovery::Exists(name, m_roots) ? kPresent : kNotPresent);
+    // A server's port is known only by connecting; a device node by its presence.
+    const std::string network = sltx::DescribeNetworkName(name);
+    QString state = !network.empty() ? QString::fromStdString(network)
+                                     : QString::fromLatin1(sltx::SerialPortDiscovery::Exists(name, m_roots)
+                                                               ? kPresent
+                                                               : kNotPresent);
     if (!fromEnvironment.empty()) state += QStringLiteral("  -  ") + QString::fromLatin1(kFromEnvironment).arg(port);
     const QString separator = QStringLiteral("  -  ");
     const QString full = QString::fromStdString(name) + separator + state;

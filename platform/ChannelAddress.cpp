@@ -120,4 +120,16 @@ std::optional<ChannelAddress> ParseChannelAddress(const std::string& name) {
     return address;
 }
 
+std::string DescribeNetworkName(const std::string& name) {
+    if (!HasNetworkScheme(name)) {
+        return {};
+    }
+    const std::optional<ChannelAddress> address = ParseChannelAddress(name);
+    if (!address) {
+        return "not a valid network name";
+    }
+    const char* protocol = address->kind == ChannelAddress::Kind::Rfc2217 ? "RFC 2217" : "raw TCP";
+    return std::string("serial port server (") + protocol + (address->tls ? ", TLS)" : ")");
+}
+
 } // namespace sltx

@@ -28,4 +28,8 @@ bool HasNetworkScheme(const std::string& name);
 // malformed host or port (port 1 to 65535, decimal).
 std::optional<ChannelAddress> ParseChannelAddress(const std::string& name);
 
+// What a network name stands for, for a user: "serial port server (RFC 2217,
+// TLS)", "not a valid network name"; empty for a local device path.
+std::string DescribeNetworkName(const std::string& name);
+
 } // namespace sltx

@@ -760,6 +760,17 @@ TEST_F(AppTest, SetupDialogShowsTheDeviceOfTheChosenComPortAndStoresTheMappingBy
         ClickId(&dlg, cs::kCom1 + 2);
         EXPECT_TRUE(device->text().endsWith("set by SLTX_COM3")) << device->text().toStdString();
         EXPECT_FALSE(mapTo->isEnabled());
+        // A network name is a server's port, not a missing device.
+        for (const auto& [name, shown] : {std::pair<const char*, const char*>{
+                                              "rfc2217+tls://camera-pc:2000",
+                                              "rfc2217+tls://camera-pc:2000  -  serial port server (RFC 2217, TLS)"},
+                                          {"tcp://[::1]:2001", "tcp://[::1]:2001  -  serial port server (raw TCP)"},
+                                          {"tcp://camera-pc", "tcp://camera-pc  -  not a valid network name"}}) {
+            setenv("SLTX_COM4", name, 1);
+            ClickId(&dlg, cs::kCom1 + 3);
+            EXPECT_TRUE(device->toolTip().startsWith(QString::fromLatin1(shown))) << device->toolTip().toStdString();
+        }
+        unsetenv("SLTX_COM4");
         // A board has no COM device.
         ClickId(&dlg, cs::kMatrox);
         EXPECT_EQ(device->text(), "");
