@@ -13,6 +13,7 @@
 
 #include "camera/Camera.h"
 #include "camera/RegisterIndex.h"
+#include "cli/TlsOptions.h"
 
 namespace sltx::cli {
 namespace {
@@ -68,6 +69,7 @@ int CliContext::OpenChannel() {
     if (m_opened) return kExitOk;
     g_camera.SetTimeouts(ScaledTimeouts(ProtocolTimeouts{}));
     if (m_options.trace) g_camera.SetTrace(TraceBytes);
+    if (m_options.channelOptions.tlsInsecure) std::fputs(TlsInsecureWarning(), stderr);
     int32_t r = 0;
     switch (m_options.channel) {
     case ChannelKind::Port:

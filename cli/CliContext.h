@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ChannelOpener.h"
+
 namespace sltx::cli {
 
 // Exit codes beyond the camera status codes 1 to 27 (BSD sysexits values).
@@ -32,6 +34,7 @@ struct GlobalOptions {
     std::string library;
     int32_t baud = 9600;
     bool trace = false;
+    ChannelOptions channelOptions;   // TLS settings of a network name
 };
 
 class CliContext {
