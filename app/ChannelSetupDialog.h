@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/ChannelProbe.h"
 #include "platform/SerialPortDiscovery.h"
 
 class QButtonGroup;
+class QTimer;
 
 class ChannelSetupDialog : public QDialog {
     Q_OBJECT
@@ -45,10 +47,21 @@ private:
     void UpdatePortDevice();
     void OnMapToActivated(int index);
     int ChosenComPort() const;   // 1..10, 0 for a board
+    // The name the chosen COM port opens (environment, choice in the dialog, setting).
+    std::string ChosenPortName(bool* fromEnvironment) const;
+    // "NAME  -  STATE" on the device line, the middle of a long name giving way.
+    void ShowDevice(const std::string& name, const QString& state);
+    // Tries the chosen network name on a thread; the timer picks up the outcome.
+    void OnTestConnection();
+    void OnProbeTick();
 
     QButtonGroup* m_choiceGroup = nullptr;
     QButtonGroup* m_baudGroup = nullptr;
     bool m_browsing = false;
     sltx::SysfsRoots m_roots;
     std::vector<sltx::SerialPortInfo> m_ports;   // found once, when the dialog opens
+    sltx::ChannelProbe m_probe;
+    std::string m_probeName;                     // the name the running or last test tried
+    QString m_probeOutcome;                      // its outcome, shown while that name is chosen
+    QTimer* m_probeTimer = nullptr;
 };

@@ -2,7 +2,10 @@
 // start-up read, main window, document files and the end of the run. Each test
 // runs with its own HOME / XDG folders; widgets are found by their ids.
 #include "support/TestTimeouts.h"
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -41,6 +44,7 @@
 #include "camera/SlDataFile.h"
 #include "res/ChannelSetupLayout.h"
 #include "res/MainMenuLayout.h"
+#include "sim/Ser2netProcess.h"
 #include "support/SimulatedCamera.h"
 #include "support/SysfsFixture.h"
 
@@ -786,6 +790,64 @@ TEST_F(AppTest, SetupDialogShowsTheDeviceOfTheChosenComPortAndStoresTheMappingBy
     EXPECT_FALSE(sltx::settings::Open()->contains("Ports/COM2"));
     EXPECT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(CameraConnection::DevicePathForPort(1), byId.toStdString());
+}
+
+// Test tries a network name on a thread: the click returns at once and the
+// window goes on while the server is reached; the outcome lands on the line.
+TEST_F(AppTest, SetupDialogTestsANetworkNameWithoutHoldingTheWindow) {
+    // A listener that accepts connections (the kernel does) but never speaks.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string listening = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const std::string refused = "tcp://127.0.0.1:" + std::to_string(sltx::sim::Ser2netProcess::FreePort());
+    constexpr int kOutcomeWaitMs = 5000;
+    constexpr long long kClickMs = 200;
+
+    driver.setup = [&](ChannelSetupDialog& dlg) {
+        auto* device = FindControl<QLabel>(&dlg, cs::kPortDevice);
+        auto* test = FindControl<QPushButton>(&dlg, cs::kTestConnection);
+        const auto outcome = [&](const char* expected) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !device->toolTip().contains("testing"); }, kOutcomeWaitMs));
+            EXPECT_TRUE(device->toolTip().contains(QString::fromLatin1(expected))) << device->toolTip().toStdString();
+        };
+        // A device path is not tried from here.
+        setenv("SLTX_COM5", "/dev/ttyS4", 1);
+        ClickId(&dlg, cs::kCom1 + 4);
+        EXPECT_FALSE(test->isEnabled());
+
+        setenv("SLTX_COM5", ("tcp://" + listening).c_str(), 1);
+        ClickId(&dlg, cs::kCom1 + 4);
+        ASSERT_TRUE(test->isEnabled());
+        test->click();
+        outcome("reached");
+
+        setenv("SLTX_COM5", refused.c_str(), 1);
+        ClickId(&dlg, cs::kCom1 + 4);
+        test->click();
+        outcome("not reached: 127.0.0.1:");
+        EXPECT_TRUE(device->toolTip().contains("connection refused"));
+
+        // A server that never negotiates takes its whole bound; the window does not wait for it.
+        setenv("SLTX_COM5", ("rfc2217://" + listening).c_str(), 1);
+        ClickId(&dlg, cs::kCom1 + 4);
+        const auto start = std::chrono::steady_clock::now();
+        test->click();
+        EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                      .count(),
+                  kClickMs);
+        EXPECT_TRUE(device->toolTip().contains("testing the connection")) << device->toolTip().toStdString();
+        EXPECT_FALSE(test->isEnabled());   // one test at a time
+        ClickId(&dlg, cs::kCancel);
+    };
+    EXPECT_EQ(Start(), Application::kExitFailure);
+    unsetenv("SLTX_COM5");
+    ::close(listener);
 }
 
 // The adapter behind COM 1 is unplugged and plugged in again: the program
