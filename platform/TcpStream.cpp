@@ -193,8 +193,12 @@ IoResult TcpStream::ReceiveSome(uint8_t* buffer, size_t most, const Deadline& de
     IoResult result;
     for (;;) {
         const ssize_t n = Take(buffer, most);
-        if (n > 0) {
+        // TLS may have taken a segment from the socket that held only part
+        // of a record: it is acknowledged at once all the same.
+        if (n > 0 || m_tls) {
             AcknowledgeAtOnce(m_fd);
+        }
+        if (n > 0) {
             result.count = static_cast<size_t>(n);
             return result;
         }
