@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <ctime>
 
 namespace sltx {
@@ -65,12 +66,18 @@ std::string OpenSslText(unsigned long error) {
     return reason != nullptr ? std::string(reason) : std::string(text);
 }
 
-// The last error OpenSSL queued in this thread, in its own words; the queue is emptied.
-std::string TakeOpenSslError() {
+// The last queued error code of this thread; the queue is emptied.
+unsigned long TakeLastError() {
     unsigned long last = 0;
     for (unsigned long e = ERR_get_error(); e != 0; e = ERR_get_error()) {
         last = e;
     }
+    return last;
+}
+
+// The last error OpenSSL queued in this thread, in its own words; the queue is emptied.
+std::string TakeOpenSslError() {
+    const unsigned long last = TakeLastError();
     return last == 0 ? std::string() : OpenSslText(last);
 }
 
@@ -117,15 +124,6 @@ std::string ExplainError(unsigned long error) {
         if (row.reason == reason) return row.text;
     }
     return "TLS failed: " + OpenSslText(error);
-}
-
-// The last queued error code of this thread; the queue is emptied.
-unsigned long TakeLastError() {
-    unsigned long last = 0;
-    for (unsigned long e = ERR_get_error(); e != 0; e = ERR_get_error()) {
-        last = e;
-    }
-    return last;
 }
 
 // Marks that the server asked for a client certificate and none is set.
@@ -311,14 +309,14 @@ ssize_t TlsSession::Outcome(int result, short defaultEvents) {
 ssize_t TlsSession::Write(const uint8_t* buffer, size_t count) {
     PipeSignalGuard guard;
     errno = 0;
-    const int result = SSL_write(m_handles->ssl, buffer, static_cast<int>(count));
+    const int result = SSL_write(m_handles->ssl, buffer, static_cast<int>(std::min<size_t>(count, INT_MAX)));
     return Outcome(result, POLLOUT);
 }
 
 ssize_t TlsSession::Read(uint8_t* buffer, size_t most) {
     PipeSignalGuard guard;
     errno = 0;
-    const int result = SSL_read(m_handles->ssl, buffer, static_cast<int>(most));
+    const int result = SSL_read(m_handles->ssl, buffer, static_cast<int>(std::min<size_t>(most, INT_MAX)));
     return Outcome(result, POLLIN);
 }
 
