@@ -22,8 +22,8 @@
 
 #include "platform/ChannelOpener.h"
 #include "sim/Ser2netProcess.h"
+#include "sim/TlsCertificates.h"
 #include "support/SimulatedCamera.h"
-#include "support/TestCertificates.h"
 
 extern char** environ;
 
@@ -32,7 +32,7 @@ namespace {
 using sltx::sim::Ser2netProcess;
 using sltx::sim::Ser2netSetup;
 using sltx::test::SimulatedCamera;
-using sltx::test::TestCertificates;
+using sltx::sim::TlsCertificates;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kReleaseWait = std::chrono::seconds(5);
@@ -68,7 +68,7 @@ class OpensslServer {
 public:
     static constexpr auto kListenWait = std::chrono::seconds(10);
 
-    explicit OpensslServer(const TestCertificates& certificates) : m_port(Ser2netProcess::FreePort()) {
+    explicit OpensslServer(const TlsCertificates& certificates) : m_port(Ser2netProcess::FreePort()) {
         std::vector<std::string> args = {"/usr/bin/openssl", "s_server", "-quiet", "-rev",
                                          "-accept", "127.0.0.1:" + std::to_string(m_port),
                                          "-cert", certificates.ServerCert(), "-key", certificates.ServerKey(),
@@ -129,7 +129,7 @@ protected:
         return options;
     }
 
-    TestCertificates m_certificates;
+    TlsCertificates m_certificates;
     SimulatedCamera m_camera;
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// Certificates for TLS tests, made with Debian's openssl command in a
+// Certificates for TLS tests and benchmarks, made with Debian's openssl command in a
 // temporary folder that the destructor removes: a CA and a server
 // certificate it signed for 127.0.0.1 (and no host name), another CA that
 // signed nothing the server shows, and a client CA with a client certificate.
@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <string>
 
-namespace sltx::test {
+namespace sltx::sim {
 
-class TestCertificates {
+class TlsCertificates {
 public:
-    TestCertificates();
-    ~TestCertificates();
-    TestCertificates(const TestCertificates&) = delete;
-    TestCertificates& operator=(const TestCertificates&) = delete;
+    TlsCertificates();
+    ~TlsCertificates();
+    TlsCertificates(const TlsCertificates&) = delete;
+    TlsCertificates& operator=(const TlsCertificates&) = delete;
 
     // False when openssl is missing or failed (see Error()).
     bool IsReady() const { return m_ready; }
@@ -43,4 +43,4 @@ private:
     std::string m_error;
 };
 
-} // namespace sltx::test
+} // namespace sltx::sim

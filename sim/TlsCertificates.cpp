@@ -1,15 +1,15 @@
-#include "support/TestCertificates.h"
+#include "sim/TlsCertificates.h"
 
 #include <cstdlib>
 #include <fstream>
 
-namespace sltx::test {
+namespace sltx::sim {
 namespace {
 constexpr const char* kKeyOptions = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
 constexpr const char* kDays = "2";
 }
 
-TestCertificates::TestCertificates() {
+TlsCertificates::TlsCertificates() {
     char dir[] = "/tmp/sltx-certs-XXXXXX";
     if (::mkdtemp(dir) == nullptr) {
         m_error = "no temporary folder";
@@ -26,12 +26,12 @@ TestCertificates::TestCertificates() {
               MakeSigned("stranger", "other-ca", "sltx stranger", "client.ext");
 }
 
-TestCertificates::~TestCertificates() {
+TlsCertificates::~TlsCertificates() {
     std::error_code error;
     if (!m_dir.empty()) std::filesystem::remove_all(m_dir, error);
 }
 
-bool TestCertificates::Run(const std::string& arguments) {
+bool TlsCertificates::Run(const std::string& arguments) {
     const std::string command = "cd '" + m_dir.string() + "' && openssl " + arguments + " >>openssl.log 2>&1";
     if (std::system(command.c_str()) != 0) {
         m_error = "openssl " + arguments + " failed (see " + (m_dir / "openssl.log").string() + ")";
@@ -40,12 +40,12 @@ bool TestCertificates::Run(const std::string& arguments) {
     return true;
 }
 
-bool TestCertificates::MakeCa(const std::string& name, const std::string& commonName) {
+bool TlsCertificates::MakeCa(const std::string& name, const std::string& commonName) {
     return Run(std::string("req -x509 ") + kKeyOptions + " -keyout " + name + ".key -out " + name + ".crt -days " +
                kDays + " -subj '/CN=" + commonName + "'");
 }
 
-bool TestCertificates::MakeSigned(const std::string& name, const std::string& ca, const std::string& commonName,
+bool TlsCertificates::MakeSigned(const std::string& name, const std::string& ca, const std::string& commonName,
                                   const std::string& extensions) {
     return Run(std::string("req ") + kKeyOptions + " -keyout " + name + ".key -out " + name + ".csr -subj '/CN=" +
                commonName + "'") &&
@@ -53,4 +53,4 @@ bool TestCertificates::MakeSigned(const std::string& name, const std::string& ca
                name + ".crt -days " + kDays + " -extfile " + extensions);
 }
 
-} // namespace sltx::test
+} // namespace sltx::sim
