@@ -156,6 +156,11 @@ IoResult TcpStream::Send(const uint8_t* buffer, size_t count, const Deadline& de
     while (result.count < count) {
         const ssize_t n = Transmit(buffer + result.count, count - result.count);
         if (n > 0) {
+            // Sending right after a receive lets the kernel go back to
+            // delaying its acknowledgements (it hopes to send them with the
+            // next data); the camera's answer to what goes out now should
+            // not wait for that.
+            AcknowledgeAtOnce(m_fd);
             result.count += static_cast<size_t>(n);
             continue;
         }
