@@ -9,13 +9,15 @@
 
 #include "app/AppSettings.h"
 #include "app/AppStringIds.h"
-#include "platform/BusyScope.h"
+#include "widgets/BusyScope.h"
 #include "app/ChannelSetupDialog.h"
 #include "app/MainWindow.h"
 #include "document/CameraDocument.h"
 #include "app/DesktopRegistration.h"
 #include "app/ExecutableName.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
+#include "document/StatusErrorBox.h"
+#include "res/StringIds.h"
 #include "res/ChannelSetupLayout.h"
 #include "res/StringTable.h"
 
@@ -57,8 +59,16 @@ int Application::InitInstance() {
     QApplication::setQuitOnLastWindowClosed(false);
 
     // 1-2. Settings root and the recent-file list; COM port names may be mapped in the settings.
-    CameraConnection::SetPortPathResolver([](int32_t port) { return sltx::settings::PortPath(port); });
-    m_document = std::make_unique<CameraDocument>();
+    CameraConnection& connection = m_session.Connection();
+    connection.SetPortPathResolver([](int32_t port) { return sltx::settings::PortPath(port); });
+    // TLS of rfc2217+tls:// and tcp+tls:// names from the settings' [Tls] group.
+    const sltx::ChannelOptions channelOptions = sltx::settings::ReadChannelOptions();
+    connection.SetChannelOptions(channelOptions);
+    // Waits for the camera give the window its turns; an exchange shows the busy cursor.
+    connection.SetWaitHost(&m_hostUi);
+    connection.SetExchangeListener([](bool busy) { busy ? sltx::BusyScope::Enter() : sltx::BusyScope::Leave(); });
+    sltx::BusyScope::SetWaitTurns(&connection.Turns());
+    m_document = std::make_unique<CameraDocument>(m_session);
     m_document->RecentFiles().Assign(sltx::settings::ReadRecentFiles(sltx::RecentFileList::kSize));
 
     // 3-4. The document type and its desktop registration, before anything is shown.
@@ -73,25 +83,36 @@ int Application::InitInstance() {
 
     // 7-8. Open the chosen channel; a failure has shown its box and the program goes on.
     const bool cameraLink = setup.m_kind != kKindComPort;
+    if (!cameraLink && channelOptions.tlsInsecure) {
+        // Never silently: every start that may open a port unverified says so.
+        sltx::GetHostUi().MessageBox(std::string(sltx::LoadString(sltx::str::kTlsInsecureWarning)), std::string(),
+                                     sltx::MsgIcon::Warning, sltx::MsgButtons::Ok, false);
+    }
     {
         sltx::BusyScope busy;
         if (!cameraLink) {
             const int port = setup.m_choice + 1;
             const int baud = setup.m_baud == sltx::commsetup::kBaudIndex115200 ? kBaud115200 : kBaud9600;
-            g_camera.OpenPortAndReport(port, baud);
+            const sltx::Status opened = connection.OpenPort(port, baud);
+            if (opened.Failed()) sltx::ShowStatusError(opened);
         } else {
-            g_camera.OpenCameraLinkAndReport(LibraryForChoice(setup));
+            const CameraLinkOpenResult opened = connection.OpenCameraLink(LibraryForChoice(setup));
+            if (opened.boardNotOpened) {
+                // The library loaded but the grabber's serial port did not open: its own box, no owner.
+                sltx::GetHostUi().MessageBox(std::string(sltx::LoadString(sltx::str::kBoardOpenError)),
+                                             std::string(sltx::LoadString(sltx::str::kBoardOpenErrorCaption)),
+                                             sltx::MsgIcon::Stop, sltx::MsgButtons::Ok, false);
+            } else if (opened.status.Failed()) {
+                sltx::ShowStatusError(opened.status);
+            }
         }
     }
 
     // 9-10. Start-up read: always with a board; with a COM port only when it is open
     // and no data file is to be written to the camera instead.
     const bool fileNamed = !m_commandLine.dataFile.empty() && !m_commandLine.unregister;
-    const bool readNow = cameraLink || (!fileNamed && g_camera.IsPortOpen());
-    if (readNow) {
-        sltx::BusyScope busy;
-        g_camera.ReceiveAll();
-    }
+    const bool readNow = cameraLink || (!fileNamed && connection.IsPortOpen());
+    if (readNow) m_document->ReadAllFromCamera();
 
     int exitCode = kExitOk;
     if (ProcessUnregister(exitCode)) return ExitInstance(exitCode);
@@ -107,10 +128,7 @@ int Application::InitInstance() {
         if (opened == CameraDocument::OpenResult::NotLoaded || opened == CameraDocument::OpenResult::OpenedEmpty) {
             // Nothing of the file reached the program or the camera: read the camera as
             // without a file, so the panel shows its values and not the table defaults.
-            if (!readNow && g_camera.IsPortOpen()) {
-                sltx::BusyScope busy;
-                g_camera.ReceiveAll();
-            }
+            if (!readNow && connection.IsPortOpen()) m_document->ReadAllFromCamera();
         }
         openedFile = opened == CameraDocument::OpenResult::Opened || opened == CameraDocument::OpenResult::OpenedEmpty;
     }
@@ -158,12 +176,12 @@ int Application::ExitInstance(int exitCode) {
     if (m_writeSettings) {
         if (m_document) sltx::settings::WriteRecentFiles(m_document->RecentFiles().Entries(), sltx::RecentFileList::kSize);
         // The port start-up tried to open (also when it failed), 0 without a COM port.
-        sltx::settings::WriteComPort(g_camera.m_port);
+        sltx::settings::WriteComPort(m_session.Connection().Port());
     }
     m_document.reset();
     // The channel closes before main returns (a Camera Link library may not outlive it).
-    g_camera.Close();
-    CameraConnection::SetPortPathResolver(nullptr);
+    m_session.Connection().Close();
+    sltx::BusyScope::SetWaitTurns(nullptr);
     return exitCode;
 }
 

@@ -12,6 +12,8 @@
 #include "app/CommandLine.h"
 #include "widgets/QtHostUi.h"
 
+#include "camera/CameraSession.h"
+
 class MainWindow;
 class CameraDocument;
 
@@ -47,6 +49,7 @@ private:
     std::string m_argv0;
     sltx::CommandLine m_commandLine;
     QtHostUi m_hostUi;
+    CameraSession m_session;   // the program's camera; outlives the document and the windows
     std::unique_ptr<CameraDocument> m_document;
     QPointer<MainWindow> m_mainWindow;
     bool m_writeSettings = true;   // false after "Unregister" removed them

@@ -1,5 +1,7 @@
 #include "app/ChannelSetupDialog.h"
 
+#include "app/AppSettings.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -91,7 +93,7 @@ std::string ChannelSetupDialog::ChosenPortName(bool* fromEnvironment) const {
     const auto pending = m_portMappings.find(port);
     return !environment.empty()                ? environment
            : pending != m_portMappings.end() ? pending->second
-                                             : CameraConnection::DevicePathForPort(port);
+                                             : CameraConnection::DevicePathForPort(port, sltx::settings::PortPath);
 }
 
 void ChannelSetupDialog::UpdatePortDevice() {
@@ -182,7 +184,7 @@ void ChannelSetupDialog::OnMapToActivated(int index) {
     if (port == 0 || index < 0) return;
     const std::string chosen = FindControl<QComboBox>(this, cs::kMapTo)->itemData(index).toString().toStdString();
     // Choosing what is stored already leaves nothing to store.
-    if (chosen == CameraConnection::DevicePathForPort(port)) m_portMappings.erase(port);
+    if (chosen == CameraConnection::DevicePathForPort(port, sltx::settings::PortPath)) m_portMappings.erase(port);
     else m_portMappings[port] = chosen;
     UpdatePortDevice();
 }

@@ -20,10 +20,10 @@
 #include "document/CameraDocument.h"
 #include "document/DocumentType.h"
 #include "app/ExecutableName.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "camera/CameraStringIds.h"
 #include "panel/ControlPanel.h"
-#include "platform/BusyScope.h"
+#include "widgets/BusyScope.h"
 #include "res/MainMenuLayout.h"
 #include "res/StringTable.h"
 #include "service/ServiceDialogs.h"
@@ -223,8 +223,9 @@ void MainWindow::SetStatusText(const QString& text) {
 QString MainWindow::StatusText() const { return m_messagePane->text(); }
 
 void MainWindow::OnUpdateComPort() {
-    const QString text = g_camera.IsPortOpen() ? QStringLiteral("COM%1").arg(g_camera.m_port)
-                                                   : QString::fromLatin1(kNoPort);
+    const CameraConnection& connection = m_document->Session().Connection();
+    const QString text = connection.IsPortOpen() ? QStringLiteral("COM%1").arg(connection.Port())
+                                                 : QString::fromLatin1(kNoPort);
     if (m_comPane->text() != text) m_comPane->setText(text);
 }
 

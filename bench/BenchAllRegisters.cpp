@@ -36,8 +36,8 @@
 
 #include "bench/BenchClock.h"
 #include "bench/LineEmulator.h"
-#include "camera/Camera.h"
-#include "platform/HostUi.h"
+#include "camera/CameraSession.h"
+#include "widgets/HostUi.h"
 #include "sim/CamsimProcess.h"
 
 namespace {
@@ -76,33 +76,37 @@ struct AllRun {
 
 // One ReadAll, then one WriteAll of the values just read.
 bool RunReadWriteAll(const std::string& device, int32_t baud, AllRun& readAll, AllRun& writeAll) {
-    Camera data;
-    if (data.OpenDevice(device, baud) != 0) {
-        std::fprintf(stderr, "cannot open %s: %s\n", device.c_str(), data.GetStatusMessage().c_str());
+    CameraSession data;
+    const sltx::Status opened = data.Connection().OpenDevice(device, baud);
+    if (opened.Failed()) {
+        std::fprintf(stderr, "cannot open %s: %s\n", device.c_str(), opened.Message().c_str());
         return false;
     }
     ByteCount* counter = nullptr;
-    data.SetTrace([&counter](bool sent, const uint8_t*, size_t count) {
+    data.Connection().SetTrace([&counter](bool sent, const uint8_t*, size_t count) {
         if (counter) (sent ? counter->sent : counter->received) += static_cast<long long>(count);
     });
     int rows = 0;
-    data.SetRowObserver([&rows](int) { ++rows; });
+    const CameraSession::RowProgress countRows = [&rows](int, int, int) { ++rows; };
 
     counter = &readAll.bytes;
     auto start = Clock::now();
-    readAll.ok = data.ReadAll() == 1;
+    const RegisterRunResult read = data.ReadAll(countRows);
+    readAll.ok = read.Ok();
     readAll.seconds = Seconds(Clock::now() - start);
     readAll.exchanges = rows;
 
     rows = 0;
     counter = &writeAll.bytes;
     start = Clock::now();
-    writeAll.ok = data.WriteAll() == 0;
+    const RegisterRunResult written = data.WriteAll(countRows);
+    writeAll.ok = written.Ok();
     writeAll.seconds = Seconds(Clock::now() - start);
     writeAll.exchanges = rows;
     counter = nullptr;
     if (!readAll.ok || !writeAll.ok) {
-        std::fprintf(stderr, "exchange failed: %s\n", data.GetStatusMessage().c_str());
+        const sltx::Status& failed = read.Ok() ? written.status : read.status;
+        std::fprintf(stderr, "exchange failed: %s\n", failed.Message().c_str());
     }
     return readAll.ok && writeAll.ok;
 }
@@ -249,11 +253,11 @@ bool UnpacedFigures(const std::string& camsim) {
 bool SilentCpu(const std::string& camsim) {
     CamsimProcess silent;
     if (!silent.Start(camsim, {"--exit-on-stdin-close", "--silent"})) return false;
-    Camera data;   // the camera's own time-outs
-    if (data.OpenDevice(silent.Path(), 9600) != 0) return false;
+    CameraSession data;   // the camera's own time-outs
+    if (data.Connection().OpenDevice(silent.Path(), 9600).Failed()) return false;
     const double cpu0 = CpuSeconds();
     const auto start = Clock::now();
-    const int32_t result = data.ReadOne(7);
+    const int32_t result = -data.ReadRegister(7).Code();   // minus the status code of the failed read
     const double wall = Seconds(Clock::now() - start);
     const double cpu = CpuSeconds() - cpu0;
     const double percent = 100.0 * cpu / wall;

@@ -127,21 +127,21 @@ private:
 
 bool MeasureReadExchange(const std::string& device, int rounds, const char* label) {
     CameraConnection comm;
-    if (comm.OpenDevice(device, kBaud) != 0) {
-        std::fprintf(stderr, "cannot open %s: %s\n", device.c_str(), comm.GetStatusMessage().c_str());
+    const sltx::Status opened = comm.OpenDevice(device, kBaud);
+    if (opened.Failed()) {
+        std::fprintf(stderr, "cannot open %s: %s\n", device.c_str(), opened.Message().c_str());
         return false;
     }
     std::vector<double> times;
     times.reserve(static_cast<size_t>(rounds));
     for (int i = 0; i < rounds; ++i) {
-        int32_t value = 0;
         const auto start = Clock::now();
         // common-area register 07, two bytes wide
-        const int32_t result = comm.ReadRegister(sltx::proto::kModeEeprom, sltx::proto::kFixedByte, 0x81, 0x0A, 0,
-                                                 0x0FFF, &value);
+        const sltx::Result<int32_t> read =
+            comm.ReadRegister(sltx::proto::kModeEeprom, sltx::proto::kFixedByte, 0x81, 0x0A, 0, 0x0FFF);
         times.push_back(Seconds(Clock::now() - start));
-        if (result != 0) {
-            std::fprintf(stderr, "exchange %d failed: %s\n", i, comm.GetStatusMessage().c_str());
+        if (read.Failed()) {
+            std::fprintf(stderr, "exchange %d failed: %s\n", i, read.status.Message().c_str());
             return false;
         }
     }
@@ -158,12 +158,13 @@ bool MeasureReadExchange(const std::string& device, int rounds, const char* labe
 
 bool MeasureSilentWait(const std::string& device, const char* label) {
     CameraConnection comm;   // the camera's own time-outs, not scaled down
-    if (comm.OpenDevice(device, kBaud) != 0) {
+    if (comm.OpenDevice(device, kBaud).Failed()) {
         return false;
     }
     const double cpu0 = CpuSeconds();
     const auto start = Clock::now();
-    const int32_t result = comm.SendFrame("01FF810A000000");
+    const sltx::Status sent = comm.SendFrame("01FF810A000000");
+    const int32_t result = -sent.code;   // 0, or minus the status code
     const double wall = Seconds(Clock::now() - start);
     const double cpu = CpuSeconds() - cpu0;
     std::printf("(b) silent camera, %s: SendFrame -> %d after %.3f s wall, %.4f s CPU = %.3f %% of wall\n", label,

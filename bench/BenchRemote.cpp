@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "sim/CamsimProcess.h"
 #include "sim/Ser2netProcess.h"
 
@@ -46,22 +46,23 @@ struct Figures {
 
 Figures Measure(const std::string& device, int runs) {
     Figures f;
-    Camera camera;
+    CameraSession camera;
     const auto openStart = Clock::now();
-    if (camera.OpenDevice(device, kBaud) != 0) {
-        std::fprintf(stderr, "%s: %s\n", device.c_str(), camera.GetStatusMessage().c_str());
+    const sltx::Status opened = camera.Connection().OpenDevice(device, kBaud);
+    if (opened.Failed()) {
+        std::fprintf(stderr, "%s: %s\n", device.c_str(), opened.Message().c_str());
         return f;
     }
     f.openMs = Seconds(Clock::now() - openStart) * 1e3;
-    if (camera.ReadAll() != 1) {   // warm-up
-        std::fprintf(stderr, "%s: %s\n", device.c_str(), camera.GetStatusMessage().c_str());
+    if (const RegisterRunResult warmUp = camera.ReadAll(); !warmUp.Ok()) {
+        std::fprintf(stderr, "%s: %s\n", device.c_str(), warmUp.status.Message().c_str());
         return f;
     }
     std::vector<double> perExchangeUs;
     for (int i = 0; i < runs; ++i) {
         const auto start = Clock::now();
-        if (camera.ReadAll() != 1) {
-            std::fprintf(stderr, "%s: %s\n", device.c_str(), camera.GetStatusMessage().c_str());
+        if (const RegisterRunResult run = camera.ReadAll(); !run.Ok()) {
+            std::fprintf(stderr, "%s: %s\n", device.c_str(), run.status.Message().c_str());
             return f;
         }
         perExchangeUs.push_back(Seconds(Clock::now() - start) * 1e6 / kReadAllExchanges);

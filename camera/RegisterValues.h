@@ -7,12 +7,11 @@
 #include <cstdint>
 
 #include "camera/RegisterTable.h"
-#include "comm/CommStatus.h"
 
-class RegisterValues : public virtual CommStatus {
+class RegisterValues {
 public:
     RegisterValues();
-    ~RegisterValues() override;
+    ~RegisterValues();
 
     int32_t GetValue(int index, bool convert = false) const;
     // 1 when the stored value changed, 0 when it was already equal.

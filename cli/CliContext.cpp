@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "camera/Camera.h"
+#include "res/StringIds.h"
+#include "res/StringTable.h"
+
 #include "camera/RegisterIndex.h"
 #include "cli/TlsOptions.h"
 
@@ -59,39 +61,46 @@ CliContext::CliContext(GlobalOptions options) : m_options(std::move(options)) {}
 
 CliContext::~CliContext() {
     EndRowProgress();
-    g_camera.SetRowObserver({});
     // Close before main returns: a Camera Link library's own static objects
-    // are gone by the time the global camera data object is destroyed.
-    if (m_opened) g_camera.Close();
+    // may be gone once static destruction starts.
+    m_session.Connection().Close();
 }
 
 int CliContext::OpenChannel() {
     if (m_opened) return kExitOk;
-    g_camera.SetTimeouts(ScaledTimeouts(ProtocolTimeouts{}));
-    if (m_options.trace) g_camera.SetTrace(TraceBytes);
+    CameraConnection& connection = m_session.Connection();
+    connection.SetTimeouts(ScaledTimeouts(ProtocolTimeouts{}));
+    if (m_options.trace) connection.SetTrace(TraceBytes);
     if (m_options.channelOptions.tlsInsecure) std::fputs(TlsInsecureWarning(), stderr);
-    int32_t r = 0;
+    connection.SetChannelOptions(m_options.channelOptions);
+    Status opened;
     switch (m_options.channel) {
     case ChannelKind::Port:
-        r = g_camera.OpenPortAndReport(m_options.port, m_options.baud);
+        opened = connection.OpenPort(m_options.port, m_options.baud);
         break;
     case ChannelKind::Device:
-        r = g_camera.OpenDevice(m_options.device, m_options.baud);
-        if (r < 0) g_camera.ShowStatusError();
+        opened = connection.OpenDevice(m_options.device, m_options.baud);
         break;
-    case ChannelKind::CameraLink:
-        r = g_camera.OpenCameraLinkAndReport(m_options.library);
+    case ChannelKind::CameraLink: {
+        const CameraLinkOpenResult result = connection.OpenCameraLink(m_options.library);
+        if (result.boardNotOpened) {
+            // The library loaded but the grabber's serial port did not open.
+            std::fprintf(stderr, "%s\n", LoadString(str::kBoardOpenError).data());
+        }
+        opened = result.status;
         break;
     }
-    if (r < 0) return CameraFailure();
+    }
+    if (opened.Failed()) return CameraFailure(opened);
     m_opened = true;
     return kExitOk;
 }
 
-int CliContext::CameraFailure() const {
-    const int32_t code = g_camera.m_status;
-    // Every failing path stores a specific code; never report a failure as success.
-    return code > status::kOk && code <= status::kHighest ? code : status::kKeepInner;
+int CliContext::CameraFailure(const Status& status) {
+    std::fprintf(stderr, "%s\n", status.Message().c_str());
+    if (!status.cause.empty()) std::fprintf(stderr, "%s\n", status.cause.c_str());
+    // Every failing path has a specific code; never report a failure as success.
+    return status.code > status::kOk && status.code <= status::kHighest ? status.code : status::kSoftwareError;
 }
 
 int CliContext::UsageError(const std::string& text) {
@@ -131,22 +140,19 @@ bool CliContext::ParseIndex(const std::string& text, int& index, std::string& er
     return true;
 }
 
-void CliContext::StartRowProgress(const std::string& verb, int rows) {
-    if (!::isatty(STDERR_FILENO)) return;
+CameraSession::RowProgress CliContext::RowProgress(const std::string& verb) {
+    if (!::isatty(STDERR_FILENO)) return {};
     m_progressShown = true;
-    auto done = std::make_shared<int>(0);
-    g_camera.SetRowObserver([verb, rows, done](int index) {
-        ++*done;
-        std::fprintf(stderr, "\r\033[K%s %d/%d: register %d, %s", verb.c_str(), *done, rows, index,
+    return [verb](int index, int n, int total) {
+        std::fprintf(stderr, "\r\033[K%s %d/%d: register %d, %s", verb.c_str(), n, total, index,
                      GetRegisterName(index).c_str());
         std::fflush(stderr);
-    });
+    };
 }
 
 void CliContext::EndRowProgress() {
     if (!m_progressShown) return;
     m_progressShown = false;
-    g_camera.SetRowObserver({});
     std::fprintf(stderr, "\r\033[K");
     std::fflush(stderr);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/CameraSession.h"
 #include "platform/ChannelOpener.h"
 
 namespace sltx::cli {
@@ -44,12 +45,15 @@ public:
     CliContext(const CliContext&) = delete;
     CliContext& operator=(const CliContext&) = delete;
 
+    // The camera this command talks to.
+    CameraSession& Session() { return m_session; }
+
     // Opens the chosen channel once; 0, or the exit code after the error
     // message has been printed.
     int OpenChannel();
-    // Exit code for a failed camera operation whose message has been shown:
-    // the stored status code.
-    int CameraFailure() const;
+    // Prints the message of a failed camera call (and its cause) to stderr;
+    // returns its status code as the exit code.
+    static int CameraFailure(const Status& status);
 
     // Prints "sltxctl: <text>" and a hint to stderr; returns kExitUsage.
     static int UsageError(const std::string& text);
@@ -62,12 +66,13 @@ public:
     static bool ParseIndex(const std::string& text, int& index, std::string& error);
 
     // Progress lines for the all-register commands, on stderr when it is a
-    // terminal; verb e.g. "Reading".
-    void StartRowProgress(const std::string& verb, int rows);
+    // terminal; verb e.g. "Reading". Empty when stderr is no terminal.
+    CameraSession::RowProgress RowProgress(const std::string& verb);
     void EndRowProgress();
 
 private:
     GlobalOptions m_options;
+    CameraSession m_session;
     bool m_opened = false;
     bool m_progressShown = false;
 };

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "res/StringTable.h"
-#include "service/DefectDetection.h"
-#include "service/DefectList.h"
-#include "service/ServiceStringIds.h"
+#include "camera/DefectDetection.h"
+#include "camera/DefectList.h"
+#include "camera/ServiceStringIds.h"
 
 namespace sltx::cli {
 namespace {
@@ -61,11 +61,8 @@ void PrintList(const std::string& list) {
 int Detect(CliContext& context, int32_t seconds) {
     defects::DetectPolling polling;
     polling.maxPolls = seconds * kMillisecondsPerSecond / polling.intervalMs;
-    const defects::DetectRun run = defects::RunDetection(g_camera, polling);
-    if (run.result < 0) {
-        g_camera.ShowStatusError();
-        return context.CameraFailure();
-    }
+    const defects::DetectRun run = defects::RunDetection(context.Session(), polling);
+    if (run.result.Failed()) return CliContext::CameraFailure(run.result);
     if (run.outcome == defects::DetectOutcome::Running) {
         return CliContext::Fail(kExitDetectTimeout,
                                 FormatString(str::service::kDetectStillRunning, std::to_string(seconds)));
@@ -85,12 +82,9 @@ int RunDefects(CliContext& context, const Arguments& args) {
     if (options.detect) {
         if (const int r = Detect(context, options.seconds); r != kExitOk) return r;
     }
-    const defects::DefectTable table = defects::ReadDefectTable(g_camera);
+    const defects::DefectTable table = defects::ReadDefectTable(context.Session().Connection());
     PrintList(defects::FormatDefectList(table));
-    if (!table.complete()) {
-        g_camera.ShowStatusError();
-        return context.CameraFailure();
-    }
+    if (!table.complete()) return CliContext::CameraFailure(table.result);
     return kExitOk;
 }
 

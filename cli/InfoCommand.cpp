@@ -1,7 +1,7 @@
 // info: vendor, model, serial number and version from the camera-information registers.
 #include <cstdio>
 
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "camera/CameraInfo.h"
 #include "cli/CommandTable.h"
 
@@ -11,12 +11,11 @@ int RunInfo(CliContext& context, const Arguments& args) {
     if (!args.empty()) return CliContext::UsageError("info takes no arguments");
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
     for (int i = reg::kFirstCameraInfo; i < reg::kFirstCameraInfo + reg::kCameraInfoCount; ++i) {
-        if (g_camera.ReadOne(i) < 0) {
-            g_camera.ShowStatusError();
-            return context.CameraFailure();
+        if (const Result<bool> read = context.Session().ReadRegister(i); read.Failed()) {
+            return CliContext::CameraFailure(read.status);
         }
     }
-    const CameraInfo info = DecodeCameraInfo(g_camera);
+    const CameraInfo info = DecodeCameraInfo(context.Session().Values());
     std::printf("Vendor:        %s\n", info.vendorName.c_str());
     std::printf("Model:         %s\n", info.modelName.c_str());
     std::printf("Serial number: %s\n", info.serialNumber.c_str());

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "cli/CommandTable.h"
 #include "cli/DataFileMessages.h"
 #include "cli/SettingsFiles.h"
@@ -34,7 +34,7 @@ int RunReadAll(CliContext& context, const Arguments& args) {
     const std::string text = json ? SettingsAsJson(values) : SettingsAsText(values);
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (output.empty()) return kExitOk;
-    const SlDataFile::SaveResult saved = SlDataFile::Save(output, g_camera);
+    const SlDataFile::SaveResult saved = SlDataFile::Save(output, context.Session().Values());
     if (!saved.ok) return ReportSaveFailure(output, saved);
     std::fprintf(stderr, "Saved the register values to %s.\n", output.c_str());
     return kExitOk;

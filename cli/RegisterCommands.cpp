@@ -1,7 +1,7 @@
 // get INDEX, set INDEX VALUE: one register through the register table.
 #include <cstdio>
 
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "cli/CommandTable.h"
 
 namespace sltx::cli {
@@ -16,8 +16,10 @@ int RunGet(CliContext& context, const Arguments& args) {
                                       "\" cannot be read from the camera");
     }
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
-    if (g_camera.ReceiveRegister(index) < 0) return context.CameraFailure();
-    std::printf("%d\n", g_camera.GetValue(index));
+    if (const Result<bool> read = context.Session().ReadRegister(index); read.Failed()) {
+        return CliContext::CameraFailure(read.status);
+    }
+    std::printf("%d\n", context.Session().Values().GetValue(index));
     return kExitOk;
 }
 
@@ -41,7 +43,9 @@ int RunSet(CliContext& context, const Arguments& args) {
                                       name + "\": " + std::to_string(minimum) + " to " + std::to_string(maximum));
     }
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
-    if (g_camera.SendRegister(index, value) < 0) return context.CameraFailure();
+    if (const Result<bool> written = context.Session().WriteRegister(index, value); written.Failed()) {
+        return CliContext::CameraFailure(written.status);
+    }
     return kExitOk;
 }
 

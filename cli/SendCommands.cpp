@@ -1,7 +1,7 @@
 // send PAYLOAD, query PAYLOAD: raw messages as the manual command terminal sends them.
 #include <cstdio>
 
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "cli/CommandTable.h"
 
 namespace sltx::cli {
@@ -19,9 +19,8 @@ bool OnePayload(const Arguments& args, const char* command) {
 int RunSend(CliContext& context, const Arguments& args) {
     if (!OnePayload(args, "send")) return kExitUsage;
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
-    if (g_camera.SendFrame(args[0].c_str()) < 0) {
-        g_camera.ShowStatusError();
-        return context.CameraFailure();
+    if (const Status sent = context.Session().Connection().SendFrame(args[0]); sent.Failed()) {
+        return CliContext::CameraFailure(sent);
     }
     return kExitOk;
 }
@@ -29,12 +28,9 @@ int RunSend(CliContext& context, const Arguments& args) {
 int RunQuery(CliContext& context, const Arguments& args) {
     if (!OnePayload(args, "query")) return kExitUsage;
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
-    char reply[proto::kCommandBufferSize] = {};
-    if (g_camera.SendAndReceive(args[0].c_str(), reply) < 0) {
-        g_camera.ShowStatusError();
-        return context.CameraFailure();
-    }
-    std::printf("%.*s\n", proto::kReplyDataLength, reply);
+    const Result<std::string> reply = context.Session().Connection().SendAndReceive(args[0]);
+    if (reply.Failed()) return CliContext::CameraFailure(reply.status);
+    std::printf("%s\n", reply.value.c_str());
     return kExitOk;
 }
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "cli/DataFileMessages.h"
 #include "cli/SettingsJsonReader.h"
 
@@ -118,14 +118,10 @@ int SaveSettings(const std::string& path, SettingsFormat format, const Settings&
 
 int ReadCameraSettings(CliContext& context, Settings& out) {
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
-    context.StartRowProgress("Reading", ListedRowCount());
-    const int32_t result = g_camera.ReadAll();
+    const RegisterRunResult run = context.Session().ReadAll(context.RowProgress("Reading"));
     context.EndRowProgress();
-    if (result < 0) {
-        g_camera.ShowStatusError();
-        return context.CameraFailure();
-    }
-    for (int i = 0; i < reg::kCount; ++i) out[static_cast<size_t>(i)] = g_camera.GetValue(i, true);
+    if (!run.Ok()) return CliContext::CameraFailure(run.status);
+    for (int i = 0; i < reg::kCount; ++i) out[static_cast<size_t>(i)] = context.Session().Values().GetValue(i, true);
     return kExitOk;
 }
 

@@ -3,7 +3,7 @@
 // written register back and lists those the camera does not hold as written.
 #include <cstdio>
 
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "cli/CommandTable.h"
 #include "cli/DataFileMessages.h"
 #include "cli/SettingsDiff.h"
@@ -12,12 +12,6 @@ namespace sltx::cli {
 namespace {
 
 bool IsWritten(int index) { return (g_registerTable[static_cast<size_t>(index)].flags & RF_WRITE_ALL) != 0; }
-
-int WriteAllRows() {
-    int n = 0;
-    for (int i = 0; i < reg::kCount; ++i) n += IsWritten(i) ? 1 : 0;
-    return n;
-}
 
 // The rows --verify reads back: every written one except "Factory Set", which
 // goes out as 0 and which the camera clears by itself after a reset.
@@ -34,11 +28,10 @@ int Verify(CliContext& context, const Settings& written) {
     Settings readBack = written;
     for (int i = 0; i < reg::kCount; ++i) {
         if (!rows.test(static_cast<size_t>(i))) continue;
-        if (g_camera.ReadOne(i) < 0) {
-            g_camera.ShowStatusError();
-            return context.CameraFailure();
+        if (const Result<bool> read = context.Session().ReadRegister(i); read.Failed()) {
+            return CliContext::CameraFailure(read.status);
         }
-        readBack[static_cast<size_t>(i)] = g_camera.GetValue(i);
+        readBack[static_cast<size_t>(i)] = context.Session().Values().GetValue(i);
     }
     const std::vector<SettingDifference> differences = CompareSettings(written, readBack, rows);
     if (differences.empty()) return kExitOk;
@@ -66,19 +59,16 @@ int RunWriteAll(CliContext& context, const Arguments& args) {
     if (path.empty()) return CliContext::UsageError("write-all takes exactly one FILE.sl argument");
 
     // The whole file is checked before any value is stored or the camera is touched.
-    const SlDataFile::LoadResult loaded = SlDataFile::Load(path, g_camera);
+    RegisterValues& values = context.Session().Values();
+    const SlDataFile::LoadResult loaded = SlDataFile::Load(path, values);
     if (loaded.status != SlDataFile::LoadStatus::Ok) return ReportLoadFailure(path, loaded);
     Settings written{};
-    for (int i = 0; i < reg::kCount; ++i) written[static_cast<size_t>(i)] = g_camera.GetValue(i);
+    for (int i = 0; i < reg::kCount; ++i) written[static_cast<size_t>(i)] = values.GetValue(i);
     if (const int r = context.OpenChannel(); r != kExitOk) return r;
 
-    context.StartRowProgress("Writing", WriteAllRows());
-    const int32_t result = g_camera.WriteAll();
+    const RegisterRunResult run = context.Session().WriteAll(context.RowProgress("Writing"));
     context.EndRowProgress();
-    if (result < 0) {
-        g_camera.ShowStatusError();
-        return context.CameraFailure();
-    }
+    if (!run.Ok()) return CliContext::CameraFailure(run.status);
     return verify ? Verify(context, written) : kExitOk;
 }
 

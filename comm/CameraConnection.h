@@ -1,18 +1,21 @@
 #pragma once
-// The camera's serial control channel: byte transport over a COM port or a
-// Camera Link serial library, and the camera's framed ASCII-hex protocol on
-// top of it. Every failing operation stores a status code (CommStatus) and
-// returns minus it.
+// The camera's serial control channel: byte transport over a COM port, a
+// serial port server or a Camera Link serial library, and the camera's framed
+// ASCII-hex protocol on top of it. Every call returns a typed result with the
+// status code of what failed.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "comm/CommStatus.h"
 #include "comm/ProtocolTimeouts.h"
 #include "platform/ByteChannel.h"
+#include "platform/ChannelOpener.h"
+#include "platform/WaitTurns.h"
 
 // Control bytes of the protocol.
 namespace sltx::ctl {
@@ -66,79 +69,103 @@ inline constexpr uint32_t kOutOfPaper = 0x1000;
 inline constexpr uint32_t kMode = 0x8000;
 } // namespace sltx::commerr
 
-class CameraConnection : public virtual CommStatus {
+// How the open of a Camera Link port ended: status 4 when it failed, and
+// whether the library loaded but the grabber's serial port did not open.
+struct CameraLinkOpenResult {
+    sltx::Status status;
+    bool boardNotOpened = false;
+};
+
+class CameraConnection {
 public:
     // Observer of every byte block moved: sent = true for PC to camera.
     using TraceSink = std::function<void(bool sent, const uint8_t* bytes, size_t count)>;
     // Maps a COM port number to a device path.
     using PortPathResolver = std::function<std::string(int32_t port)>;
+    // Told when the outermost exchange starts (true) and ends (false).
+    using ExchangeListener = std::function<void(bool busy)>;
 
     CameraConnection();
-    ~CameraConnection() override;
+    ~CameraConnection();
     CameraConnection(const CameraConnection&) = delete;
     CameraConnection& operator=(const CameraConnection&) = delete;
 
     // --- transport -------------------------------------------------------
-    int32_t OpenPort(int32_t port, int32_t baud, int32_t byteSize, int32_t stopBits, int32_t parity);
-    int32_t OpenPort(int32_t port, int32_t baud);
+    sltx::Status OpenPort(int32_t port, int32_t baud, int32_t byteSize, int32_t stopBits, int32_t parity);
+    sltx::Status OpenPort(int32_t port, int32_t baud);
     // Opens a serial device by path, or a shared port by rfc2217://HOST:PORT
     // or tcp://HOST:PORT (command-line tool, tests); 8N1.
-    int32_t OpenDevice(const std::string& path, int32_t baud);
-    int32_t OpenCameraLink(const std::string& library);
-    int32_t Close();
-    int32_t WriteBytes(const uint8_t* buffer, int32_t count, uint32_t msPerByte);
-    int32_t ReadBytes(uint8_t* buffer, int32_t count, uint32_t msPerByte);
-    int32_t Purge(uint32_t flags);
+    sltx::Status OpenDevice(const std::string& path, int32_t baud);
+    // The grabber's first serial port through its Camera Link serial library;
+    // replaces whatever channel was open.
+    CameraLinkOpenResult OpenCameraLink(const std::string& library);
+    void Close();
+    // Bytes moved in value; a short or failed transfer has the code of why.
+    sltx::Result<int32_t> WriteBytes(const uint8_t* buffer, int32_t count, uint32_t msPerByte);
+    sltx::Result<int32_t> ReadBytes(uint8_t* buffer, int32_t count, uint32_t msPerByte);
+    sltx::Status Purge(uint32_t flags);
     static int32_t StatusFromCommErrors(uint32_t flags);
 
-    bool IsPortOpen() const;          // a COM channel is open (m_serialDevice valid)
-    static bool IsCameraLinkOpen();   // g_serialRef is set
+    bool IsOpen() const { return m_channel != nullptr; }
+    bool IsPortOpen() const { return m_channel != nullptr && !m_cameraLink; }   // a COM channel
+    bool IsCameraLinkOpen() const { return m_channel != nullptr && m_cameraLink; }
     // The device went away (hang-up, EIO, node gone) and has been closed; the
     // next exchange first opens the same device name with the same line
     // settings again. Close() and a new open forget the lost line.
     bool IsLineLost() const { return m_lineLost; }
     // The device name of the last successful open, e.g. a by-id link.
     const std::string& LineName() const { return m_lineName; }
+    // The COM port number of the last OpenPort (0 for none).
+    int32_t Port() const { return m_port; }
 
     // COM port number to device path: SLTX_COM<n> from the environment, else
-    // the installed resolver (the desktop program's settings), else /dev/ttyS<n-1>.
-    static std::string DevicePathForPort(int32_t port);
+    // the resolver (the desktop program's settings), else /dev/ttyS<n-1>.
+    static std::string DevicePathForPort(int32_t port, const PortPathResolver& resolver = {});
     // SLTX_COM<n> from the environment, empty when it is not set; it wins
     // over any stored mapping.
     static std::string PortPathFromEnvironment(int32_t port);
-    static void SetPortPathResolver(PortPathResolver resolver);
+    // The resolver OpenPort uses.
+    void SetPortPathResolver(PortPathResolver resolver) { m_resolver = std::move(resolver); }
+    const PortPathResolver& PortResolver() const { return m_resolver; }
 
     // --- protocol --------------------------------------------------------
-    int32_t SendFrame(const char* payload);
-    int32_t SendAndReceive(const char* payload, char* reply);
-    int32_t WaitAck(uint32_t timeoutMs);
-    int32_t WriteRegister(uint8_t mode, uint8_t fixed, uint8_t area, uint8_t address, int32_t minimum,
-                          int32_t maximum, int32_t value);
-    int32_t ReadRegister(uint8_t mode, uint8_t fixed, uint8_t area, uint8_t address, int32_t minimum,
-                         int32_t maximum, int32_t* value);
+    sltx::Status SendFrame(std::string_view payload);
+    // The reply's 6 data characters.
+    sltx::Result<std::string> SendAndReceive(std::string_view payload);
+    sltx::Status WaitAck(uint32_t timeoutMs);
+    sltx::Status WriteRegister(uint8_t mode, uint8_t fixed, uint8_t area, uint8_t address, int32_t minimum,
+                         int32_t maximum, int32_t value);
+    sltx::Result<int32_t> ReadRegister(uint8_t mode, uint8_t fixed, uint8_t area, uint8_t address, int32_t minimum,
+                                 int32_t maximum);
     static void BuildCommand(char* out, uint8_t mode, uint8_t fixed, uint8_t area, uint8_t address,
                              int32_t minimum, int32_t maximum, int32_t value);
     static int32_t OrderValueBytes(int32_t area, int32_t minimum, int32_t maximum, int32_t value);
-    int32_t CheckReply(const uint8_t* reply, int32_t length);
+    static sltx::Status CheckReply(const uint8_t* reply, int32_t length);
     static uint8_t Checksum(const uint8_t* bytes, int32_t count);
     static int32_t ParseHex(const char* chars, int32_t count);
 
     void SetTimeouts(const sltx::ProtocolTimeouts& timeouts) { m_protocolTimeouts = timeouts; }
     const sltx::ProtocolTimeouts& Timeouts() const { return m_protocolTimeouts; }
     void SetTrace(TraceSink sink) { m_trace = std::move(sink); }
-
-    int32_t m_port = 0;
+    // What runs between the slices of this connection's waits (the desktop's
+    // repaints); none by default.
+    void SetWaitHost(sltx::WaitHost* host) { m_turns.SetHost(host); }
+    // The slice clock of this connection's waits (restarted by the host when a run begins).
+    sltx::WaitTurns& Turns() { return m_turns; }
+    void SetExchangeListener(ExchangeListener listener) { m_exchangeListener = std::move(listener); }
+    // What channel opens need beyond the name (the slice clock is added here).
+    void SetChannelOptions(const sltx::ChannelOptions& options) { m_channelOptions = options; }
 
 protected:
     // Opens and configures a COM channel (a device path or a network name);
     // closes it again when the settings do not take.
-    int32_t OpenLine(const std::string& path, const sltx::LineSettings& settings);
+    sltx::Status OpenLine(const std::string& path, const sltx::LineSettings& settings);
     // Closes a device that went away at once (a held descriptor would keep
     // its node busy, and a replugged adapter would come back under another
     // name) and remembers to open it again at the next exchange.
     void MarkLineLost();
-    // Opens the lost line again; 0, or minus the open error.
-    int32_t ReopenLostLine();
+    // Opens the lost line again.
+    sltx::Status ReopenLostLine();
 
     // Marks one camera exchange. The outermost one opens a lost line again
     // first; retries inside it never do, so a failing exchange reports its
@@ -149,35 +176,43 @@ protected:
         ~ExchangeScope();
         ExchangeScope(const ExchangeScope&) = delete;
         ExchangeScope& operator=(const ExchangeScope&) = delete;
-        // The lost line could not be opened again (the code is stored).
-        bool Failed() const { return m_result < 0; }
+        // Why the lost line could not be opened again (Ok when it needed none or opened).
+        const sltx::Status& Reopened() const { return m_result; }
 
     private:
         CameraConnection& m_connection;
-        int32_t m_result = 0;
+        sltx::Status m_result;
     };
+    sltx::ChannelOptions ChannelOptionsWithTurns();
     // Line-error flags since the last query; hungUp adds the I/O-error flag.
     uint32_t TakeLineErrorFlags(bool hungUp);
     void Trace(bool sent, const uint8_t* bytes, size_t count) const;
-    // Reads and drops bytes until a reply's STX; false when the reply time-out
-    // passed or a read failed (the code is stored).
-    bool WaitForReplyStart();
+    // Reads and drops bytes until a reply's STX; fails when the reply
+    // time-out passed or a read failed.
+    sltx::Status WaitForReplyStart();
     // After a wait for an ACK ended with no answer (in this exchange's ENQ
     // handshake, or in an exchange that gave up): drops, for one ACK wait, an
     // ACK that answers late, so that it cannot pass for a later step's ACK.
     void DropLateAcks();
     // Marks a late ACK as possible when a wait ended without any byte.
-    void NoteUnanswered(bool answered);
+    void NoteUnanswered(const sltx::Status& attempt);
     // Receives the reply the camera repeats after the last NAK of a message
     // attempt and drops it, so that it cannot meet the next attempt's ENQ.
-    // Stores no status code.
     void DropRepeatedReply();
+    // A transfer of exactly count bytes, or the code of why not.
+    sltx::Status WriteExactly(const uint8_t* buffer, int32_t count, uint32_t msPerByte);
 
-    // The COM channel: a local serial device or a serial port server.
-    std::unique_ptr<sltx::ByteChannel> m_serialDevice;
+    // The channel: a local serial device, a serial port server or a grabber's port.
+    std::unique_ptr<sltx::ByteChannel> m_channel;
+    bool m_cameraLink = false;
+    int32_t m_port = 0;
+    PortPathResolver m_resolver;
     sltx::ProtocolTimeouts m_protocolTimeouts;
     bool m_lateAckPossible = false;   // an ACK wait ended unanswered; the answer may still come
     TraceSink m_trace;
+    ExchangeListener m_exchangeListener;
+    sltx::WaitTurns m_turns;
+    sltx::ChannelOptions m_channelOptions;
     std::string m_lineName;             // device name of the last successful open
     sltx::LineSettings m_lineSettings;  // and its line settings
     bool m_lineLost = false;

@@ -7,12 +7,13 @@
 #include <cstring>
 
 #include "comm/CameraConnection.h"
-#include "platform/BusyScope.h"
 #include "platform/Deadline.h"
 
 namespace {
 
 using namespace sltx::status;
+using sltx::Result;
+using sltx::Status;
 
 constexpr int kFrameOverhead = 4;   // STX, ETX and two checksum digits
 constexpr int kMaxFrame = sltx::proto::kMaxPayload + kFrameOverhead;
@@ -95,89 +96,104 @@ void CameraConnection::BuildCommand(char* out, uint8_t mode, uint8_t fixed, uint
     *p = '\0';
 }
 
-int32_t CameraConnection::CheckReply(const uint8_t* reply, int32_t length) {
+Status CameraConnection::CheckReply(const uint8_t* reply, int32_t length) {
     if (reply == nullptr || length != sltx::proto::kReplyLength) {
-        return SetStatus(kBadReplySize);
+        return Status(kBadReplySize);
     }
     if (reply[0] != sltx::ctl::kStx) {
-        return SetStatus(kNoStx);
+        return Status(kNoStx);
     }
     if (reply[kReplyEtxOffset] != sltx::ctl::kEtx) {
-        return SetStatus(kNoEtx);
+        return Status(kNoEtx);
     }
     const char* digits = reinterpret_cast<const char*>(reply + kReplyChecksumOffset);
     if (!IsHexDigit(digits[0]) || !IsHexDigit(digits[1])) {
-        return SetStatus(kNotHex);
+        return Status(kNotHex);
     }
     if (Checksum(reply, kReplyChecksumOffset) != (ParseHex(digits, kChecksumDigits) & kByteMask)) {
-        return SetStatus(kChecksumMismatch);
+        return Status(kChecksumMismatch);
     }
-    return 0;
+    return Status();
 }
 
-int32_t CameraConnection::WaitAck(uint32_t timeoutMs) {
+Status CameraConnection::WriteExactly(const uint8_t* buffer, int32_t count, uint32_t msPerByte) {
+    const Result<int32_t> written = WriteBytes(buffer, count, msPerByte);
+    if (written.value == count) {
+        return Status();
+    }
+    return written.Failed() ? written.status : Status(kTimeout);
+}
+
+Status CameraConnection::WaitAck(uint32_t timeoutMs) {
     uint8_t byte = 0;
-    if (ReadBytes(&byte, 1, timeoutMs) != 1) {
-        // The read stored why nothing came (5 for a plain time-out).
-        return SetStatus(kKeepInner);
+    const Result<int32_t> read = ReadBytes(&byte, 1, timeoutMs);
+    if (read.value != 1) {
+        // The read says why nothing came (5 for a plain time-out).
+        return read.status;
     }
     if (byte != sltx::ctl::kAck) {
-        return SetStatus(kUnexpectedChar);
+        return Status(kUnexpectedChar);
     }
-    return 0;
+    return Status();
 }
 
-int32_t CameraConnection::SendFrame(const char* payload) {
-    const size_t length = payload ? strnlen(payload, sltx::proto::kMaxPayload + 1) : 0;
-    if (payload == nullptr || length > static_cast<size_t>(sltx::proto::kMaxPayload)) {
-        return SetStatus(kPayloadTooLong);
+Status CameraConnection::SendFrame(std::string_view payload) {
+    const size_t length = payload.size();
+    if (length > static_cast<size_t>(sltx::proto::kMaxPayload)) {
+        return Status(kPayloadTooLong);
     }
-    const sltx::BusyScope busy;   // the exchange blocks the user-interface thread
     const ExchangeScope exchange(*this);
-    if (exchange.Failed()) {
-        return SetStatus(kKeepInner);   // the line is lost and did not open again
+    if (exchange.Reopened().Failed()) {
+        return exchange.Reopened();   // the line is lost and did not open again
     }
-    Purge(sltx::proto::kPurgeBoth);   // a stale byte must not pass for this exchange's ACK
+    (void)Purge(sltx::proto::kPurgeBoth);   // a stale byte must not pass for this exchange's ACK
 
     uint8_t frame[kMaxFrame];
     frame[0] = sltx::ctl::kStx;
-    std::memcpy(frame + 1, payload, length);
+    std::memcpy(frame + 1, payload.data(), length);
     frame[1 + length] = sltx::ctl::kEtx;
     const int32_t checked = static_cast<int32_t>(length) + 2;
     PutHexByte(reinterpret_cast<char*>(frame + checked), Checksum(frame, checked));
     const int32_t frameLength = checked + kChecksumDigits;
 
+    Status attempt;
     bool enquiryAnswered = false;
-    for (int attempt = 0; attempt < m_protocolTimeouts.enqAttempts && !enquiryAnswered; ++attempt) {
+    for (int i = 0; i < m_protocolTimeouts.enqAttempts && !enquiryAnswered; ++i) {
         const uint8_t enq = sltx::ctl::kEnq;
         // A short write has failed the attempt; no ACK is awaited for it.
-        enquiryAnswered = WriteBytes(&enq, 1, m_protocolTimeouts.writeMsPerByte) == 1 &&
-                          WaitAck(m_protocolTimeouts.ackAfterEnqMs) == 0;
-        NoteUnanswered(enquiryAnswered);
+        attempt = WriteExactly(&enq, 1, m_protocolTimeouts.writeMsPerByte);
+        if (attempt.Ok()) {
+            attempt = WaitAck(m_protocolTimeouts.ackAfterEnqMs);
+        }
+        enquiryAnswered = attempt.Ok();
+        NoteUnanswered(attempt);
     }
     if (!enquiryAnswered) {
-        return SetStatus(kKeepInner);
+        return attempt;
     }
     // An ACK wait of this handshake, or of an exchange that gave up, went
     // unanswered: its ACK may come now and must not pass for the frame's.
     if (m_lateAckPossible) {
         DropLateAcks();
     }
-    for (int attempt = 0; attempt < m_protocolTimeouts.frameAttempts; ++attempt) {
-        if (WriteBytes(frame, frameLength, m_protocolTimeouts.writeMsPerByte) == frameLength &&
-            WaitAck(m_protocolTimeouts.ackAfterFrameMs) == 0) {
+    for (int i = 0; i < m_protocolTimeouts.frameAttempts; ++i) {
+        attempt = WriteExactly(frame, frameLength, m_protocolTimeouts.writeMsPerByte);
+        if (attempt.Ok()) {
+            attempt = WaitAck(m_protocolTimeouts.ackAfterFrameMs);
+        }
+        if (attempt.Ok()) {
             // The camera answers a frame once: a late ACK of an earlier try is this one.
             m_lateAckPossible = false;
-            return 0;
+            return attempt;
         }
-        NoteUnanswered(false);
+        NoteUnanswered(attempt);
     }
-    return SetStatus(kKeepInner);
+    return attempt;
 }
 
-void CameraConnection::NoteUnanswered(bool answered) {
+void CameraConnection::NoteUnanswered(const Status& attempt) {
     // A wait that ended without any byte (not with a wrong one) may be answered late.
-    if (!answered && m_status != kUnexpectedChar) {
+    if (attempt.Failed() && attempt.code != kUnexpectedChar) {
         m_lateAckPossible = true;
     }
 }
@@ -190,35 +206,33 @@ void CameraConnection::DropLateAcks() {
     // for an ACK one step later, and a frame the camera refused or never
     // received would count as written. The camera answers within one ACK
     // wait, so whatever arrives during one more ACK wait is dropped. Not a
-    // failing step: the stored code is kept.
+    // failing step: what the reads return is ignored.
     m_lateAckPossible = false;
-    const int32_t stored = m_status;
     const sltx::Deadline deadline(m_protocolTimeouts.ackAfterEnqMs);
     for (int remaining = deadline.RemainingMs(); remaining > 0; remaining = deadline.RemainingMs()) {
         uint8_t byte = 0;
-        if (ReadBytes(&byte, 1, static_cast<uint32_t>(remaining)) != 1) {
+        if (ReadBytes(&byte, 1, static_cast<uint32_t>(remaining)).value != 1) {
             break;   // the line stayed quiet
         }
     }
-    m_status = stored;
 }
 
-bool CameraConnection::WaitForReplyStart() {
+Status CameraConnection::WaitForReplyStart() {
     // One deadline for the whole wait: a camera that streams anything but STX
     // cannot hold the exchange longer than the reply time-out.
     const sltx::Deadline deadline(m_protocolTimeouts.replyStxMs);
     for (;;) {
         const int remaining = deadline.RemainingMs();
         if (remaining == 0) {
-            SetStatus(kTimeout);
-            return false;
+            return Status(kTimeout);
         }
         uint8_t byte = 0;
-        if (ReadBytes(&byte, 1, static_cast<uint32_t>(remaining)) != 1) {
-            return false;   // time-out or line error: the read stored its code
+        const Result<int32_t> read = ReadBytes(&byte, 1, static_cast<uint32_t>(remaining));
+        if (read.value != 1) {
+            return read.status;   // time-out or line error
         }
         if (byte == sltx::ctl::kStx) {
-            return true;
+            return Status();
         }
     }
 }
@@ -228,95 +242,94 @@ void CameraConnection::DropRepeatedReply() {
     // included. That copy can still be on its way when the next attempt
     // purges the line; it would then be read as the answer to the ENQ and
     // fail the whole exchange. Receive it as any repeated reply and drop it.
-    // This is no failing step: whatever the reads store is put back.
-    const int32_t stored = m_status;
-    if (WaitForReplyStart()) {
+    // This is no failing step: what the reads return is ignored.
+    if (WaitForReplyStart().Ok()) {
         uint8_t rest[sltx::proto::kReplyLength - 1];
-        ReadBytes(rest, sltx::proto::kReplyLength - 1, m_protocolTimeouts.replyMsPerByte);
+        (void)ReadBytes(rest, sltx::proto::kReplyLength - 1, m_protocolTimeouts.replyMsPerByte);
     }
-    m_status = stored;
 }
 
-int32_t CameraConnection::SendAndReceive(const char* payload, char* reply) {
-    if (reply == nullptr) {
-        return SetStatus(kBadReplySize);
-    }
-    const sltx::BusyScope busy;
+Result<std::string> CameraConnection::SendAndReceive(std::string_view payload) {
     const ExchangeScope exchange(*this);
-    if (exchange.Failed()) {
-        return SetStatus(kKeepInner);
+    if (exchange.Reopened().Failed()) {
+        return exchange.Reopened();
     }
+    Status last;
     bool replyRepeated = false;   // the previous attempt ended on a rejected reply
     for (int message = 0; message < m_protocolTimeouts.messageAttempts; ++message) {
         if (replyRepeated) {
             DropRepeatedReply();
         }
-        if (SendFrame(payload) < 0) {
-            return SetStatus(kKeepInner);
+        last = SendFrame(payload);
+        if (last.Failed()) {
+            return last;
         }
         int rejected = 0;
         while (rejected < m_protocolTimeouts.rejectedReplies) {
             uint8_t received[sltx::proto::kReplyLength] = {};
-            if (!WaitForReplyStart()) {
+            last = WaitForReplyStart();
+            if (last.Failed()) {
                 break;
             }
             received[0] = sltx::ctl::kStx;
             const int32_t rest = sltx::proto::kReplyLength - 1;
-            if (ReadBytes(received + 1, rest, m_protocolTimeouts.replyMsPerByte) != rest) {
+            const Result<int32_t> read = ReadBytes(received + 1, rest, m_protocolTimeouts.replyMsPerByte);
+            if (read.value != rest) {
+                last = read.status;
                 break;
             }
-            if (CheckReply(received, sltx::proto::kReplyLength) < 0) {
+            last = CheckReply(received, sltx::proto::kReplyLength);
+            if (last.Failed()) {
                 const uint8_t nak = sltx::ctl::kNak;
-                WriteBytes(&nak, 1, m_protocolTimeouts.writeMsPerByte);
+                const Result<int32_t> nakSent = WriteBytes(&nak, 1, m_protocolTimeouts.writeMsPerByte);
+                if (nakSent.Failed()) {
+                    last = nakSent.status;
+                }
                 ++rejected;
                 continue;
             }
             const uint8_t ack = sltx::ctl::kAck;
-            if (WriteBytes(&ack, 1, m_protocolTimeouts.writeMsPerByte) != 1) {
+            const Status ackSent = WriteExactly(&ack, 1, m_protocolTimeouts.writeMsPerByte);
+            if (ackSent.Failed()) {
+                last = ackSent;
                 ++rejected;   // the camera will repeat a reply it saw no ACK for
                 continue;
             }
-            std::memcpy(reply, received + 1, sltx::proto::kReplyDataLength);
-            reply[sltx::proto::kReplyDataLength] = '\0';
-            return sltx::proto::kReplyDataLength;
+            return {Status(), std::string(reinterpret_cast<const char*>(received + 1), sltx::proto::kReplyDataLength)};
         }
         replyRepeated = rejected >= m_protocolTimeouts.rejectedReplies;
     }
-    return SetStatus(kKeepInner);
+    return last;
 }
 
-int32_t CameraConnection::WriteRegister(uint8_t mode, uint8_t fixed, uint8_t area, uint8_t address, int32_t minimum,
-                                   int32_t maximum, int32_t value) {
+Status CameraConnection::WriteRegister(uint8_t mode, uint8_t fixed, uint8_t area, uint8_t address, int32_t minimum,
+                                       int32_t maximum, int32_t value) {
     char command[sltx::proto::kCommandBufferSize];
     BuildCommand(command, mode, fixed, area, address, minimum, maximum, value);
     return SendFrame(command);
 }
 
-int32_t CameraConnection::ReadRegister(uint8_t mode, uint8_t fixed, uint8_t area, uint8_t address, int32_t minimum,
-                                  int32_t maximum, int32_t* value) {
-    int32_t scratch = 0;
-    int32_t& result = value ? *value : scratch;
-    result = 0;
-    char buffer[sltx::proto::kCommandBufferSize];
-    BuildCommand(buffer, mode, fixed, area, address, minimum, maximum, 0);
-    const int32_t received = SendAndReceive(buffer, buffer);
-    if (received < 0) {
-        return SetStatus(kKeepInner);
+Result<int32_t> CameraConnection::ReadRegister(uint8_t mode, uint8_t fixed, uint8_t area, uint8_t address,
+                                               int32_t minimum, int32_t maximum) {
+    char command[sltx::proto::kCommandBufferSize];
+    BuildCommand(command, mode, fixed, area, address, minimum, maximum, 0);
+    const Result<std::string> reply = SendAndReceive(command);
+    if (reply.Failed()) {
+        return reply.status;
     }
-    if (received != sltx::proto::kReplyDataLength) {
-        return SetStatus(kBadReplySize);
+    if (reply.value.size() != static_cast<size_t>(sltx::proto::kReplyDataLength)) {
+        return Status(kBadReplySize);
     }
-    for (int i = 0; i < sltx::proto::kReplyDataLength; ++i) {
-        if (!IsHexDigit(buffer[i])) {
-            return SetStatus(kNotHex);
+    for (char c : reply.value) {
+        if (!IsHexDigit(c)) {
+            return Status(kNotHex);
         }
     }
     int32_t w = 0;
     int32_t weight = 1;
     for (int i = 0; i < kValueBytes; ++i) {
-        w += ParseHex(buffer + i * kHexDigitsPerByte, kHexDigitsPerByte) * weight;
+        w += ParseHex(reply.value.data() + i * kHexDigitsPerByte, kHexDigitsPerByte) * weight;
         weight *= kByteRadix;
     }
-    result = OrderValueBytes(area, minimum, maximum, w);
-    return 0;
+    return {Status(), OrderValueBytes(area, minimum, maximum, w)};
 }

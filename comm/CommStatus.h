@@ -1,14 +1,14 @@
 #pragma once
-// Holder of the one status code of the camera data object and the messages
-// the codes stand for.
+// The camera's status codes, the messages they stand for, and the typed
+// results every camera call returns: the code, with the value or count.
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
-// Status codes; a failing operation stores one and returns minus it.
 namespace sltx::status {
 inline constexpr int32_t kOk = 0;
-inline constexpr int32_t kKeepInner = 1;        // fail, keeping the code an inner call stored
+inline constexpr int32_t kSoftwareError = 1;    // a failure that names no cause of its own
 inline constexpr int32_t kBadPortNumber = 2;
 inline constexpr int32_t kPortNotOpen = 3;
 inline constexpr int32_t kCannotOpenPort = 4;
@@ -38,19 +38,40 @@ inline constexpr int32_t kTooLongReceived = 27;
 inline constexpr int32_t kHighest = 27;
 } // namespace sltx::status
 
-class CommStatus {
-public:
-    CommStatus() = default;
-    virtual ~CommStatus() = default;
+namespace sltx {
 
-    // Records a failure: any code but 1 is stored. Returns minus the stored code.
-    int32_t SetStatus(int32_t code);
+// "ERROR - %1" with the message of a status code; codes outside 0..27 use code 1.
+std::string StatusMessageFor(int32_t code);
 
-    // "ERROR - %1" with the message of the stored code.
-    std::string GetStatusMessage() const;
+// How a camera call ended: status code 0, or the code of what failed, with
+// the system's reason where one is known (an open that failed).
+struct [[nodiscard]] Status {
+    int32_t code = status::kOk;
+    std::string cause;
 
-    // "ERROR - %1" with the message of any code; codes outside 0..27 use code 1.
-    static std::string StatusMessageFor(int32_t code);
+    Status() = default;
+    Status(int32_t statusCode) : code(statusCode) {}   // NOLINT: a code is a status
+    Status(int32_t statusCode, std::string why) : code(statusCode), cause(std::move(why)) {}
 
-    int32_t m_status = 0;
+    bool Ok() const { return code == status::kOk; }
+    bool Failed() const { return code != status::kOk; }
+    // "ERROR - ..." as the user sees it.
+    std::string Message() const { return StatusMessageFor(code); }
 };
+
+// A status with the value of a call that succeeded (or the part it got).
+template <typename T>
+struct [[nodiscard]] Result {
+    Status status;
+    T value{};
+
+    Result() = default;
+    Result(Status s) : status(std::move(s)) {}   // NOLINT: a failure is a result
+    Result(Status s, T v) : status(std::move(s)), value(std::move(v)) {}
+
+    bool Ok() const { return status.Ok(); }
+    bool Failed() const { return status.Failed(); }
+    int32_t Code() const { return status.code; }
+};
+
+} // namespace sltx

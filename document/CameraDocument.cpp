@@ -5,13 +5,15 @@
 #include <QFileInfo>
 
 #include "document/DocumentStringIds.h"
-#include "platform/BusyScope.h"
+#include "widgets/BusyScope.h"
 #include "document/DocumentType.h"
 #include "document/FileErrorMessage.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
+#include "document/RunProgress.h"
+#include "document/StatusErrorBox.h"
 #include "camera/CameraStringIds.h"
 #include "camera/SlDataFile.h"
-#include "platform/HostUi.h"
+#include "widgets/HostUi.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 
@@ -32,9 +34,19 @@ bool SameFile(const QString& a, const QString& b) {
     return fa.absoluteFilePath() == fb.absoluteFilePath();
 }
 
+// "Sending/Uploading %1 data ..." in the status bar for one register.
+void ShowRegisterProgress(int index, int stringId) {
+    sltx::HostUi& ui = sltx::GetHostUi();
+    if (!ui.HasMainWindow()) return;
+    ui.SetStatusText(sltx::FormatString(stringId, GetRegisterName(index)));
+}
+
+// The document's return code of a camera call: minus the status code on failure.
+int Outcome(const sltx::Result<bool>& result) { return result.Ok() ? (result.value ? 1 : 0) : -result.Code(); }
+
 } // namespace
 
-CameraDocument::CameraDocument(QObject* parent) : QObject(parent) {}
+CameraDocument::CameraDocument(CameraSession& session, QObject* parent) : QObject(parent), m_session(session) {}
 
 CameraDocument::~CameraDocument() = default;
 
@@ -47,31 +59,55 @@ void CameraDocument::SetModifiedFlag(bool modified) {
 
 int CameraDocument::SendRegister(int index, int value) {
     sltx::BusyScope busy;
-    const int result = g_camera.SendRegister(index, value);
+    ShowRegisterProgress(index, sltx::str::kSendingToCamera);
+    const sltx::Result<bool> written = m_session.WriteRegister(index, value);
+    if (written.Failed()) sltx::ShowStatusError(written.status);
+    const int result = Outcome(written);
     if (result > 0) SetModifiedFlag();
     return result;
 }
 
 int CameraDocument::ReceiveRegister(int index) {
     sltx::BusyScope busy;
-    const int result = g_camera.ReceiveRegister(index);
+    ShowRegisterProgress(index, sltx::str::kUploadingFromCamera);
+    const sltx::Result<bool> read = m_session.ReadRegister(index);
+    if (read.Failed()) sltx::ShowStatusError(read.status);
+    const int result = Outcome(read);
     if (result > 0) SetModifiedFlag();
     return result;
 }
 
 int CameraDocument::ReceiveAll() {
-    sltx::BusyScope busy;
-    const int result = g_camera.ReceiveAll();
+    const int result = ReadAllFromCamera();
     if (result > 0) SetModifiedFlag();
     return result;
 }
 
-int CameraDocument::SendAll() {
+int CameraDocument::ReadAllFromCamera() {
     sltx::BusyScope busy;
-    return g_camera.SendAll();
+    // The error box comes while the status bar still shows how far the run got.
+    sltx::RunProgress progress(sltx::str::kUploadingAll, CameraSession::ReadAllRows());
+    const RegisterRunResult run = m_session.ReadAll([&progress](int, int n, int) { progress.Show(n); });
+    if (!run.Ok()) {
+        sltx::ShowStatusError(run.status);
+        return -run.status.code;
+    }
+    return 1;
 }
 
-int CameraDocument::GetValue(int index) const { return g_camera.GetValue(index, false); }
+int CameraDocument::SendAll() {
+    sltx::BusyScope busy;
+    // The error box comes while the status bar still shows how far the run got.
+    sltx::RunProgress progress(sltx::str::kSendingAll, CameraSession::WriteAllRows());
+    const RegisterRunResult run = m_session.WriteAll([&progress](int, int n, int) { progress.Show(n); });
+    if (!run.Ok()) {
+        sltx::ShowStatusError(run.status);
+        return -run.status.code;
+    }
+    return 0;
+}
+
+int CameraDocument::GetValue(int index) const { return m_session.Values().GetValue(index, false); }
 
 QString CameraDocument::GetTitle() const {
     return m_pathName.isEmpty() ? Text(sltx::str::kUntitled) : QFileInfo(m_pathName).fileName();
@@ -101,7 +137,7 @@ CameraDocument::OpenResult CameraDocument::OnOpenDocument(const QString& path) {
     sltx::SlDataFile::LoadResult loaded;
     {
         sltx::BusyScope busy;
-        loaded = sltx::SlDataFile::Load(path.toStdString(), g_camera);
+        loaded = sltx::SlDataFile::Load(path.toStdString(), m_session.Values());
     }
     using Status = sltx::SlDataFile::LoadStatus;
     OpenResult opened = OpenResult::Opened;
@@ -162,7 +198,7 @@ bool CameraDocument::DoSave(const QString& path) {
         target = PromptForFileName(false, proposed);
         if (target.isEmpty()) return false;
     }
-    const sltx::SlDataFile::SaveResult saved = sltx::SlDataFile::Save(target.toStdString(), g_camera);
+    const sltx::SlDataFile::SaveResult saved = sltx::SlDataFile::Save(target.toStdString(), m_session.Values());
     if (!saved.ok) {
         ShowFileError(saved.error, target, true);
         return false;

@@ -1,15 +1,17 @@
 #pragma once
-// The one document: stands for the 72 register values held by g_camera.
+// The one document: stands for the 72 register values of the desktop's
+// camera session (owned by the program shell).
 // Keeps the modified flag, saves and loads the .sl data file, keeps the
 // recent-file list, and runs Read From / Write To Camera.
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include "document/RecentFileList.h"
 
-class QWidget;
+class CameraSession;
 
 class CameraDocument : public QObject {
     Q_OBJECT
@@ -24,14 +26,20 @@ public:
         Unreadable,    // the file could not be opened or read: message shown
     };
 
-    explicit CameraDocument(QObject* parent = nullptr);
+    explicit CameraDocument(CameraSession& session, QObject* parent = nullptr);
     ~CameraDocument() override;
 
-    // Forwarding to g_camera: 1 changed, 0 unchanged, negative failed
-    // (the error box has already been shown).
+    // The camera the document stands for.
+    CameraSession& Session() const { return m_session; }
+
+    // Camera traffic with the user-facing reports: the status-bar text while
+    // it runs and the error box when it fails. 1 changed, 0 unchanged,
+    // negative (minus the status code) failed.
     int SendRegister(int index, int value);
     int ReceiveRegister(int index);
     int ReceiveAll();
+    // The same read without touching the modified flag (the start-up read).
+    int ReadAllFromCamera();
     int SendAll();
     int GetValue(int index) const;
 
@@ -86,6 +94,7 @@ private:
     QString PromptForFileName(bool open, const QString& proposed);
     void ShowFileError(int systemError, const QString& path, bool saving);
 
+    CameraSession& m_session;
     bool m_modified = false;
     QString m_pathName;
     sltx::RecentFileList m_recentFiles;

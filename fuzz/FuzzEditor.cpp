@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "service/ManualCommandText.h"
-#include "service/RegisterEditorMessages.h"
+#include "camera/ManualCommandText.h"
+#include "camera/RegisterEditorMessages.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Reply path: the protocol receiving arbitrary camera bytes. The first input
 // bytes choose the operation (a register read with some area and width, or a
 // raw query); the rest is everything the camera sends. Whatever arrives, the
-// result is 0 or minus a status code 1..27, a read that fails leaves the value
-// 0, and a read that succeeds holds a value of the register's width.
+// result is Ok or a failure with a status code 1..27, a read that fails leaves
+// the value 0, and a read that succeeds holds a value of the register's width.
 // CheckReply also gets the raw input of any length.
 
 #include <cstdint>
@@ -42,37 +42,37 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     t.replyMsPerByte = 0;
     t.messageAttempts = 2;
     g_comm->SetTimeouts(t);
-    Check(g_comm->OpenCameraLink(SLTX_FAKE_CLSERIAL) == 0 && CameraConnection::IsCameraLinkOpen());
+    Check(g_comm->OpenCameraLink(SLTX_FAKE_CLSERIAL).status.Ok() && g_comm->IsCameraLinkOpen());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const int32_t checked = g_comm->CheckReply(data, static_cast<int32_t>(size));
-    Check(checked == 0 || (checked <= -21 && checked >= -25));
+    const int32_t checked = CameraConnection::CheckReply(data, static_cast<int32_t>(size)).code;
+    Check(checked == 0 || (checked >= 21 && checked <= 25));
 
     if (size < 2) return 0;
     const uint8_t selector = data[0];
     const uint8_t address = data[1];
     FuzzSetCameraBytes(data + 2, size - 2);
-    g_comm->m_status = 0;
     if ((selector & 0x80) != 0) {
-        char reply[sltx::proto::kReplyDataLength + 1] = {};
-        const int32_t r = g_comm->SendAndReceive("01FF810A000000", reply);
-        Check(r == sltx::proto::kReplyDataLength || (r < 0 && r >= -sltx::status::kHighest));
-        if (r > 0) Check(reply[sltx::proto::kReplyDataLength] == '\0');
+        const sltx::Result<std::string> reply = g_comm->SendAndReceive("01FF810A000000");
+        Check(reply.Code() >= 0 && reply.Code() <= sltx::status::kHighest);
+        if (reply.Ok()) {
+            Check(reply.value.size() == static_cast<size_t>(sltx::proto::kReplyDataLength));
+        } else {
+            Check(reply.value.empty());
+        }
         return 0;
     }
     const Width w = kWidths[selector % (sizeof kWidths / sizeof kWidths[0])];
     const uint8_t area = kReadAreas[(selector >> 3) % sizeof kReadAreas];
-    int32_t value = -1;
-    const int32_t r = g_comm->ReadRegister(sltx::proto::kModeEeprom, sltx::proto::kFixedByte, area, address,
-                                           w.minimum, w.maximum, &value);
-    Check(r == 0 || (r < 0 && r >= -sltx::status::kHighest));
-    if (r < 0) {
-        Check(value == 0);
-        Check(g_comm->m_status == -r);
+    const sltx::Result<int32_t> read = g_comm->ReadRegister(sltx::proto::kModeEeprom, sltx::proto::kFixedByte,
+                                                            area, address, w.minimum, w.maximum);
+    Check(read.Code() >= 0 && read.Code() <= sltx::status::kHighest);
+    if (read.Failed()) {
+        Check(read.value == 0);
     } else {
-        Check(value >= 0 && value <= 0xFFFFFF);   // three bytes at most
+        Check(read.value >= 0 && read.value <= 0xFFFFFF);   // three bytes at most
     }
     return 0;
 }

@@ -24,8 +24,8 @@
 #include "panel/PanelStringIds.h"
 #include "panel/PanelText.h"
 #include "panel/SerialNumber.h"
-#include "platform/BusyScope.h"
-#include "platform/HostUi.h"
+#include "widgets/BusyScope.h"
+#include "widgets/HostUi.h"
 #include "res/PanelFormLayout.h"
 #include "res/StringTable.h"
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/Deadline.h"
+#include "platform/WaitTurns.h"
 
 namespace sltx {
 
@@ -71,8 +72,36 @@ public:
     // True once the far end has gone (a server that closed the connection).
     virtual bool HasHungUp() const { return false; }
 
-    // The descriptor the channel waits on (a terminal or a socket).
-    virtual int Fd() const = 0;
+    // The descriptor the channel waits on (a terminal or a socket); -1 for a
+    // channel that waits inside a library.
+    virtual int Fd() const { return -1; }
+
+    // True when the device behind a silent line has gone (a local device
+    // node that no longer exists): the silence is an unplugged adapter.
+    virtual bool DeviceGone() const { return false; }
+
+    // How long a transfer of count bytes may take at msPerByte. Serial lines
+    // and servers give every byte its share; a Camera Link serial library
+    // takes the per-byte figure as the time-out of the whole call.
+    virtual uint64_t TransferWaitMs(size_t count, uint32_t msPerByte) const {
+        return static_cast<uint64_t>(count) * msPerByte;
+    }
+
+    // Whether what is left in the receive queue after a failed read is
+    // dropped. A grabber's serial port keeps it: it is flushed only by a purge.
+    virtual bool DropsInputAfterFailedRead() const { return true; }
+
+    // The slice clock of the connection this channel serves; null waits in one piece.
+    virtual void SetWaitTurns(WaitTurns* turns) { m_turns = turns; }
+
+protected:
+    // The wait helpers of WaitTurns, or one piece without them.
+    int NextWaitMs(int remainingMs) const { return m_turns != nullptr ? m_turns->NextWaitMs(remainingMs) : remainingMs; }
+    bool GiveHostTurn() { return m_turns != nullptr && m_turns->GiveHostTurn(); }
+    WaitTurns* Turns() const { return m_turns; }
+
+private:
+    WaitTurns* m_turns = nullptr;
 };
 
 } // namespace sltx

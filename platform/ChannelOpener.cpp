@@ -1,22 +1,56 @@
 #include "platform/ChannelOpener.h"
 
+#include "platform/CameraLinkChannel.h"
 #include "platform/ChannelAddress.h"
 #include "platform/NetworkChannelOpener.h"
 #include "platform/SerialDevice.h"
 
 namespace sltx {
+namespace {
 
-std::unique_ptr<ByteChannel> OpenByteChannel(const std::string& name) {
-    return OpenByteChannel(name, ChannelOptions{}, nullptr);
+ChannelOpenResult Opened(std::unique_ptr<ByteChannel> channel, const ChannelOptions& options) {
+    channel->SetWaitTurns(options.turns);
+    ChannelOpenResult result;
+    result.channel = std::move(channel);
+    return result;
 }
 
-std::unique_ptr<ByteChannel> OpenByteChannel(const std::string& name, const ChannelOptions& options,
-                                             std::string* cause) {
+ChannelOpenResult NotOpened(std::string cause = {}) {
+    ChannelOpenResult result;
+    result.failure = ChannelOpenResult::Failure::NotOpened;
+    result.cause = std::move(cause);
+    return result;
+}
+
+} // namespace
+
+ChannelOpenResult OpenByteChannel(const std::string& name, const ChannelOptions& options) {
     if (!HasNetworkScheme(name)) {
-        return SerialDevice::Open(name);
+        std::unique_ptr<SerialDevice> device = SerialDevice::Open(name);
+        if (!device) {
+            return NotOpened();
+        }
+        return Opened(std::move(device), options);
     }
-    std::string scratch;
-    return OpenNetworkChannel(name, options, cause != nullptr ? *cause : scratch);
+    std::string cause;
+    std::unique_ptr<ByteChannel> channel = OpenNetworkChannel(name, options, cause);
+    if (!channel) {
+        return NotOpened(cause);
+    }
+    return Opened(std::move(channel), options);
+}
+
+ChannelOpenResult OpenCameraLinkChannel(const std::string& library, const ChannelOptions& options) {
+    CameraLinkChannel::OpenError error = CameraLinkChannel::OpenError::None;
+    std::unique_ptr<CameraLinkChannel> channel = CameraLinkChannel::Open(library, &error);
+    if (!channel) {
+        ChannelOpenResult result = NotOpened();
+        if (error == CameraLinkChannel::OpenError::BoardNotOpened) {
+            result.failure = ChannelOpenResult::Failure::BoardNotOpened;
+        }
+        return result;
+    }
+    return Opened(std::move(channel), options);
 }
 
 } // namespace sltx

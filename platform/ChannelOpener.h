@@ -1,7 +1,8 @@
 #pragma once
 // Opens the byte channel a device name stands for: rfc2217://HOST:PORT and
 // tcp://HOST:PORT (and their +tls forms) connect to a serial port server,
-// anything else is a local serial device path.
+// anything else is a local serial device path. A grabber's serial port is
+// opened by its library's name.
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,8 @@ inline constexpr uint32_t kServerConnectWaitMs = 3000;
 
 // What an open may need beyond the name.
 struct ChannelOptions {
+    // The slice clock of the connection the channel will serve (null: one piece).
+    WaitTurns* turns = nullptr;
     // rfc2217+tls:// and tcp+tls://: the CA that signed the server's
     // certificate (PEM; empty: the system's CA store), and the client
     // certificate and key for servers that demand one.
@@ -28,16 +31,30 @@ struct ChannelOptions {
     bool tlsInsecure = false;
 };
 
-// nullptr when the device does not open: no such device, held by another
+struct ChannelOpenResult {
+    enum class Failure {
+        None,
+        NotOpened,        // the device, server or library did not open
+        BoardNotOpened,   // a Camera Link library loaded, but its serial port did not open
+    };
+    std::unique_ptr<ByteChannel> channel;   // null when the open failed
+    Failure failure = Failure::None;
+    // Why not, in the user's terms: the device or address and the system's
+    // reason, with a hint where one helps. May be empty.
+    std::string cause;
+
+    bool Opened() const { return channel != nullptr; }
+};
+
+// Fails when the device does not open: no such device, held by another
 // program, a malformed network name, a name that does not resolve, a server
 // that does not accept the connection within kServerConnectWaitMs, a TLS
 // handshake or certificate that fails, or an RFC 2217 server that closes or
-// never answers the option offers.
-std::unique_ptr<ByteChannel> OpenByteChannel(const std::string& name);
+// never answers the option offers; the cause then says which.
+ChannelOpenResult OpenByteChannel(const std::string& name, const ChannelOptions& options = {});
 
-// The same with options; when the open fails and cause is given, it says why
-// in the user's terms (address, reason, a hint where one helps).
-std::unique_ptr<ByteChannel> OpenByteChannel(const std::string& name, const ChannelOptions& options,
-                                             std::string* cause);
+// The first serial port of a Camera Link frame grabber through the named
+// serial library.
+ChannelOpenResult OpenCameraLinkChannel(const std::string& library, const ChannelOptions& options = {});
 
 } // namespace sltx

@@ -16,11 +16,10 @@ void ChannelProbe::Start(const std::string& name, const ChannelOptions& options)
     auto state = std::make_shared<State>();
     m_state = state;
     std::thread([state, name, options] {
-        std::string cause;
-        const bool opened = OpenByteChannel(name, options, &cause) != nullptr;   // closed again here
+        const ChannelOpenResult result = OpenByteChannel(name, options);   // closed again at once
         std::lock_guard<std::mutex> lock(state->mutex);
-        state->opened = opened;
-        state->cause = cause;
+        state->opened = result.Opened();
+        state->cause = result.cause;
         state->done = true;
     }).detach();
 }

@@ -1,6 +1,6 @@
 #include "platform/SerialDevice.h"
 
-#include "platform/WaitSlices.h"
+
 
 #include <fcntl.h>
 #include <linux/serial.h>
@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 namespace sltx {
@@ -116,7 +118,7 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, OpenEr
         return nullptr;
     }
     ioctl(fd, TIOCEXCL);
-    std::unique_ptr<SerialDevice> device(new SerialDevice(fd));
+    std::unique_ptr<SerialDevice> device(new SerialDevice(fd, path));
     // USB adapters otherwise hold received bytes for their latency timer,
     // and every exchange waits for the camera three times.
     device->m_lowLatency.Apply(LowLatencyMode::ForDescriptor(fd));
@@ -269,6 +271,11 @@ IoResult SerialDevice::Read(uint8_t* buffer, size_t count, const Deadline& deadl
         }
     }
     return result;
+}
+
+bool SerialDevice::DeviceGone() const {
+    std::error_code ec;
+    return !std::filesystem::exists(m_path, ec) && !ec;
 }
 
 bool SerialDevice::DiscardInput() { return tcflush(m_fd, TCIFLUSH) == 0; }

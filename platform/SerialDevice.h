@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/ByteChannel.h"
 #include "platform/Deadline.h"
@@ -51,12 +52,15 @@ public:
     // The driver took the low-latency request.
     bool LowLatency() const { return m_lowLatency.Applied(); }
     int Fd() const override { return m_fd; }
+    // The device node has gone (an unplugged USB adapter).
+    bool DeviceGone() const override;
 
 private:
-    explicit SerialDevice(int fd) : m_fd(fd) {}
+    SerialDevice(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
     void ResetErrorBaseline();
 
     int m_fd = -1;
+    std::string m_path;
     bool m_hasCounters = true;
     LineErrorCounts m_baseline;
     LowLatencyMode m_lowLatency;

@@ -12,7 +12,6 @@
 
 #include "platform/HostResolver.h"
 #include "platform/NetworkOpenError.h"
-#include "platform/WaitSlices.h"
 
 namespace sltx {
 namespace {
@@ -92,10 +91,11 @@ int ConnectOne(const addrinfo& address, const Deadline& deadline, int* error) {
 
 // One slice of a wait for the camera: at most the host's slice of what is
 // left of the deadline; the poll result, retried on EINTR.
-int PollSlice(int fd, short events, const Deadline& deadline, short* revents) {
+int PollSlice(int fd, short events, const Deadline& deadline, const WaitTurns* turns, short* revents) {
     for (;;) {
         pollfd p{fd, events, 0};
-        const int r = poll(&p, 1, NextWaitMs(deadline.RemainingMs()));
+        const int remaining = deadline.RemainingMs();
+        const int r = poll(&p, 1, turns != nullptr ? turns->NextWaitMs(remaining) : remaining);
         if (r < 0 && errno == EINTR) {
             continue;
         }
@@ -173,7 +173,7 @@ IoResult TcpStream::Send(const uint8_t* buffer, size_t count, const Deadline& de
         }
         // After the host's turn look at the socket again before the time left
         // is taken, as the serial device does: the turn cannot stretch the deadline.
-        if (GiveHostTurn()) {
+        if (m_turns != nullptr && m_turns->GiveHostTurn()) {
             continue;
         }
         if (deadline.Expired()) {
@@ -182,7 +182,7 @@ IoResult TcpStream::Send(const uint8_t* buffer, size_t count, const Deadline& de
         }
         short revents = 0;
         const short events = SendEvents();
-        if (PollSlice(m_fd, events, deadline, &revents) < 0) {
+        if (PollSlice(m_fd, events, deadline, m_turns, &revents) < 0) {
             result.end = IoResult::End::Failed;
             return result;
         }
@@ -218,7 +218,7 @@ IoResult TcpStream::ReceiveSome(uint8_t* buffer, size_t most, const Deadline& de
             result.end = EndFor(errno);
             return result;
         }
-        if (GiveHostTurn()) {
+        if (m_turns != nullptr && m_turns->GiveHostTurn()) {
             continue;
         }
         if (deadline.Expired()) {
@@ -226,7 +226,7 @@ IoResult TcpStream::ReceiveSome(uint8_t* buffer, size_t most, const Deadline& de
             return result;
         }
         short revents = 0;
-        if (PollSlice(m_fd, ReceiveEvents(), deadline, &revents) < 0) {
+        if (PollSlice(m_fd, ReceiveEvents(), deadline, m_turns, &revents) < 0) {
             result.end = IoResult::End::Failed;
             return result;
         }

@@ -1,6 +1,6 @@
 #include "service/AsciiUpperValidator.h"
 
-#include "service/ManualCommandText.h"
+#include "camera/ManualCommandText.h"
 
 namespace sltx::ui {
 

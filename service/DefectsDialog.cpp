@@ -11,16 +11,17 @@
 #include "document/CameraDocument.h"
 #include "widgets/DialogBuilder.h"
 #include "widgets/ReturnPressesButton.h"
-#include "camera/Camera.h"
-#include "camera/RunProgress.h"
+#include "camera/CameraSession.h"
+#include "document/StatusErrorBox.h"
+#include "document/RunProgress.h"
 #include "camera/RegisterIndex.h"
-#include "platform/BusyScope.h"
-#include "platform/HostUi.h"
+#include "widgets/BusyScope.h"
+#include "widgets/HostUi.h"
 #include "res/DefectsLayout.h"
 #include "res/StringTable.h"
-#include "service/DefectDetection.h"
-#include "service/DefectList.h"
-#include "service/ServiceStringIds.h"
+#include "camera/DefectDetection.h"
+#include "camera/DefectList.h"
+#include "camera/ServiceStringIds.h"
 #include "service/ThresholdScroll.h"
 
 namespace id = sltx::idc::defects;
@@ -229,7 +230,8 @@ void DefectsDialog::ListDefects() {
     // One run of exchanges: busy from the first entry to the failure report.
     const sltx::BusyScope busy;
     sltx::RunProgress progress(sltx::str::service::kReadingDefectList, defects::kMaxEntries);
-    const defects::DefectTable table = defects::ReadDefectTable(g_camera, &progress);
+    const defects::DefectTable table = defects::ReadDefectTable(
+        m_document->Session().Connection(), [&progress](int n, int) { progress.Show(n); });
     m_defectList->setPlainText(ListForDisplay(defects::FormatDefectList(table)));
-    if (!table.complete()) g_camera.ShowStatusError();
+    if (!table.complete()) sltx::ShowStatusError(table.result);
 }

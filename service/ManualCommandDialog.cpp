@@ -5,14 +5,16 @@
 
 #include "widgets/DialogBuilder.h"
 #include "widgets/ReturnPressesButton.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
+#include "document/StatusErrorBox.h"
 #include "res/ManualCommandLayout.h"
 #include "service/AsciiUpperValidator.h"
-#include "service/ManualCommandText.h"
+#include "camera/ManualCommandText.h"
 
 namespace id = sltx::idc::manual;
 
-ManualCommandDialog::ManualCommandDialog(QWidget* parent) : QDialog(parent) {
+ManualCommandDialog::ManualCommandDialog(CameraSession& session, QWidget* parent)
+    : QDialog(parent), m_session(session) {
     sltx::ui::BuildDialog(this, sltx::kManualCommandLayout);
     sltx::ui::ReturnPressesButton::InstallOn(this);
     m_transmissionEdit = sltx::ui::FindControl<QLineEdit>(this, id::kTransmission);
@@ -37,15 +39,16 @@ std::string ManualCommandDialog::TransmissionText() {
 
 void ManualCommandDialog::OnSend() {
     m_receivedEdit->clear();
-    if (g_camera.SendFrame(TransmissionText().c_str()) < 0) g_camera.ShowStatusError();
+    const sltx::Status sent = m_session.Connection().SendFrame(TransmissionText());
+    if (sent.Failed()) sltx::ShowStatusError(sent);
 }
 
 void ManualCommandDialog::OnRead() {
     m_receivedEdit->clear();
-    char reply[sltx::proto::kReplyDataLength + 1] = {};
-    if (g_camera.SendAndReceive(TransmissionText().c_str(), reply) < 0) {
-        g_camera.ShowStatusError();
+    const sltx::Result<std::string> reply = m_session.Connection().SendAndReceive(TransmissionText());
+    if (reply.Failed()) {
+        sltx::ShowStatusError(reply.status);
         return;
     }
-    m_receivedEdit->setText(QString::fromLatin1(reply));
+    m_receivedEdit->setText(QString::fromLatin1(reply.value.c_str()));
 }

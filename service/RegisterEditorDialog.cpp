@@ -8,11 +8,11 @@
 
 #include "widgets/DialogBuilder.h"
 #include "widgets/ReturnPressesButton.h"
-#include "camera/Camera.h"
-#include "camera/RunProgress.h"
-#include "platform/BusyScope.h"
+#include "camera/CameraSession.h"
+#include "document/RunProgress.h"
+#include "widgets/BusyScope.h"
 #include "res/RegisterEditorLayout.h"
-#include "service/ServiceStringIds.h"
+#include "camera/ServiceStringIds.h"
 
 namespace id = sltx::idc::editor;
 using sltx::editor::Area;
@@ -32,7 +32,8 @@ QString Latin1(const std::string& text) {
 
 } // namespace
 
-RegisterEditorDialog::RegisterEditorDialog(QWidget* parent) : QDialog(parent) {
+RegisterEditorDialog::RegisterEditorDialog(CameraSession& session, QWidget* parent)
+    : QDialog(parent), m_session(session) {
     sltx::ui::BuildDialog(this, sltx::kRegisterEditorLayout);
     sltx::ui::ReturnPressesButton::InstallOn(this);
     m_modeGroup = GroupOf(this, id::kModeFpga);
@@ -57,7 +58,7 @@ RegisterEditorDialog::RegisterEditorDialog(QWidget* parent) : QDialog(parent) {
     connect(sltx::ui::FindControl<QPushButton>(this, id::kReadAll), &QPushButton::clicked, this,
             &RegisterEditorDialog::OnReadAll);
 
-    sltx::editor::SendWriteEnable(g_camera);
+    sltx::editor::SendWriteEnable(m_session);
     m_areaGroup->button(id::kAreaDsp)->setChecked(true);
     m_pageGroup->button(id::kFirstPage)->setChecked(true);
     m_modeGroup->button(id::kModeFpga)->setChecked(true);
@@ -91,7 +92,7 @@ void RegisterEditorDialog::FillRows() {
 
 RowOutcome RegisterEditorDialog::OnWriteRow(int row) {
     const auto k = static_cast<std::size_t>(row);
-    return sltx::editor::WriteRow(g_camera, CurrentMode(), CurrentArea(), m_address[k]->text().toStdString(),
+    return sltx::editor::WriteRow(m_session, CurrentMode(), CurrentArea(), m_address[k]->text().toStdString(),
                                   m_data[k]->text().toStdString());
 }
 
@@ -99,7 +100,7 @@ RowOutcome RegisterEditorDialog::OnReadRow(int row) {
     const auto k = static_cast<std::size_t>(row);
     std::string data;
     const RowOutcome outcome =
-        sltx::editor::ReadRow(g_camera, CurrentMode(), CurrentArea(), m_address[k]->text().toStdString(), data);
+        sltx::editor::ReadRow(m_session, CurrentMode(), CurrentArea(), m_address[k]->text().toStdString(), data);
     if (outcome == RowOutcome::Done) m_data[k]->setText(Latin1(data));
     return outcome;
 }

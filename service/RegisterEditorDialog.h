@@ -8,8 +8,9 @@
 #include <array>
 
 #include "service/RegisterEditorIo.h"
-#include "service/RegisterEditorMessages.h"
+#include "camera/RegisterEditorMessages.h"
 
+class CameraSession;
 class QButtonGroup;
 class QLineEdit;
 
@@ -18,7 +19,7 @@ class RegisterEditorDialog : public QDialog {
 public:
     // Builds the window and runs the opening sequence: the write-enable
     // message, then DSP, page 00-1F, FPGA.
-    explicit RegisterEditorDialog(QWidget* parent = nullptr);
+    explicit RegisterEditorDialog(CameraSession& session, QWidget* parent = nullptr);
 
     sltx::editor::Mode CurrentMode() const;
     sltx::editor::Area CurrentArea() const;
@@ -35,6 +36,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    CameraSession& m_session;
     QButtonGroup* m_modeGroup = nullptr;
     QButtonGroup* m_areaGroup = nullptr;
     QButtonGroup* m_pageGroup = nullptr;

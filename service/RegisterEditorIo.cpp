@@ -1,9 +1,10 @@
 #include "service/RegisterEditorIo.h"
 
-#include "camera/Camera.h"
-#include "platform/HostUi.h"
+#include "camera/CameraSession.h"
+#include "widgets/HostUi.h"
+#include "document/StatusErrorBox.h"
 #include "res/StringTable.h"
-#include "service/ServiceStringIds.h"
+#include "camera/ServiceStringIds.h"
 
 namespace sltx::editor {
 
@@ -13,36 +14,36 @@ void ShowInputError(InputError error) {
     GetHostUi().MessageBox(std::string(LoadString(id)), {}, MsgIcon::None, MsgButtons::Ok);
 }
 
-RowOutcome WriteRow(Camera& camera, Mode mode, Area area, std::string_view address, std::string_view data) {
+RowOutcome WriteRow(CameraSession& camera, Mode mode, Area area, std::string_view address, std::string_view data) {
     const BuildResult message = BuildWriteMessage(mode, area, address, data);
     if (!message.ok()) {
         ShowInputError(message.error);
         return RowOutcome::InputError;
     }
-    if (camera.SendFrame(message.payload.c_str()) < 0) {
-        camera.ShowStatusError();
+    if (const Status sent = camera.Connection().SendFrame(message.payload); sent.Failed()) {
+        ShowStatusError(sent);
         return RowOutcome::CommFailed;
     }
     return RowOutcome::Done;
 }
 
-RowOutcome ReadRow(Camera& camera, Mode mode, Area area, std::string_view address, std::string& data) {
+RowOutcome ReadRow(CameraSession& camera, Mode mode, Area area, std::string_view address, std::string& data) {
     const BuildResult message = BuildReadMessage(mode, area, address);
     if (!message.ok()) {
         ShowInputError(message.error);
         return RowOutcome::InputError;
     }
-    char reply[proto::kReplyDataLength + 1] = {};
-    if (camera.SendAndReceive(message.payload.c_str(), reply) < 0) {
-        camera.ShowStatusError();
+    const Result<std::string> reply = camera.Connection().SendAndReceive(message.payload);
+    if (reply.Failed()) {
+        ShowStatusError(reply.status);
         return RowOutcome::CommFailed;
     }
-    data = DataFromReply(area, reply);
+    data = DataFromReply(area, reply.value.c_str());
     return RowOutcome::Done;
 }
 
-void SendWriteEnable(Camera& camera) {
-    if (camera.SendFrame(WriteEnableMessage().c_str()) < 0) camera.ShowStatusError();
+void SendWriteEnable(CameraSession& camera) {
+    if (const Status sent = camera.Connection().SendFrame(WriteEnableMessage()); sent.Failed()) ShowStatusError(sent);
 }
 
 } // namespace sltx::editor

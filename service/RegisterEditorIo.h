@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "service/RegisterEditorMessages.h"
+#include "camera/RegisterEditorMessages.h"
 
-class Camera;
+class CameraSession;
 
 namespace sltx::editor {
 
@@ -19,11 +19,11 @@ enum class RowOutcome { Done, InputError, CommFailed };
 void ShowInputError(InputError error);
 
 // W of one row: SendFrame of the write message.
-RowOutcome WriteRow(Camera& camera, Mode mode, Area area, std::string_view address, std::string_view data);
+RowOutcome WriteRow(CameraSession& camera, Mode mode, Area area, std::string_view address, std::string_view data);
 // R of one row: SendAndReceive of the read message; on success data gets the
 // register's digits from the reply, otherwise it is left alone.
-RowOutcome ReadRow(Camera& camera, Mode mode, Area area, std::string_view address, std::string& data);
+RowOutcome ReadRow(CameraSession& camera, Mode mode, Area area, std::string_view address, std::string& data);
 // The opening write-enable message; a failure is reported and then ignored.
-void SendWriteEnable(Camera& camera);
+void SendWriteEnable(CameraSession& camera);
 
 } // namespace sltx::editor

@@ -5,7 +5,7 @@
 #include <QEventLoop>
 #include <QMetaObject>
 
-#include "platform/BusyScope.h"
+#include "widgets/BusyScope.h"
 
 namespace sltx::ui {
 namespace {

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "platform/BusyScope.h"
+#include "widgets/BusyScope.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 

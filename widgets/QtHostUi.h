@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "platform/HostUi.h"
+#include "widgets/HostUi.h"
 #include "widgets/ExchangeGuard.h"
 
 class QtHostUi : public sltx::HostUi {

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <fcntl.h>
 #include <memory>
 #include <thread>
@@ -24,8 +26,9 @@
 
 #include "app/MainWindow.h"
 #include "document/CameraDocument.h"
+#include "widgets/BusyScope.h"
 #include "widgets/QtHostUi.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "panel/ControlPanel.h"
 #include "sim/CameraSimulator.h"
 #include "sim/SimPtyServer.h"
@@ -75,15 +78,15 @@ double Median(std::vector<double> v) {
 
 // Stored values that differ from one round to the next (no camera traffic):
 // trigger mode, shutter, partial scan, gain, black level and the areas.
-void AlternateValues(int round) {
+void AlternateValues(RegisterValues& values, int round) {
     const bool odd = round % 2 != 0;
-    g_camera.SetValue(sltx::reg::kTriggerMode, odd ? 3 : 0);
-    g_camera.SetValue(sltx::reg::kShutterSpeed, odd ? 255 : 2);
-    g_camera.SetValue(sltx::reg::kPartialScan, odd ? 8 : 0);
-    g_camera.SetValue(sltx::reg::kGainLevel, odd ? 512 : 0);
-    g_camera.SetValue(sltx::reg::kBlackLevel, odd ? 100 : 0);
+    values.SetValue(sltx::reg::kTriggerMode, odd ? 3 : 0);
+    values.SetValue(sltx::reg::kShutterSpeed, odd ? 255 : 2);
+    values.SetValue(sltx::reg::kPartialScan, odd ? 8 : 0);
+    values.SetValue(sltx::reg::kGainLevel, odd ? 512 : 0);
+    values.SetValue(sltx::reg::kBlackLevel, odd ? 100 : 0);
     for (int index = sltx::reg::kFirstPartialStart; index < sltx::reg::kFactorySet; ++index)
-        g_camera.SetValue(index, odd ? 100 + index : 1);
+        values.SetValue(index, odd ? 100 + index : 1);
 }
 
 // Microseconds of each refresh (and repaint when a window is given).
@@ -124,12 +127,22 @@ int RunProgram(const QString& screenshot, bool startupChild) {
     QtHostUi host;
     sltx::SetHostUi(&host);
     InProcessCamera camera;
-    if (g_camera.OpenDevice(camera.SlavePath(), kBaudRate) != 0 || g_camera.ReadAll() <= 0) {
-        std::fprintf(stderr, "camera: %s\n", g_camera.GetStatusMessage().c_str());
+    // The program's session, joined to the host as the program joins it.
+    CameraSession session;
+    CameraConnection& connection = session.Connection();
+    connection.SetWaitHost(&host);
+    connection.SetExchangeListener([](bool busy) { busy ? sltx::BusyScope::Enter() : sltx::BusyScope::Leave(); });
+    sltx::BusyScope::SetWaitTurns(&connection.Turns());
+    // The simulator is the device of its COM port, as in the program's simulation mode.
+    ::setenv(("SLTX_COM" + std::to_string(kSimulatedComPort)).c_str(), camera.SlavePath().c_str(), 1);
+    sltx::Status opened = connection.OpenPort(kSimulatedComPort, kBaudRate);
+    if (opened.Ok()) opened = session.ReadAll().status;
+    if (opened.Failed()) {
+        std::fprintf(stderr, "camera: %s\n", opened.Message().c_str());
+        sltx::BusyScope::SetWaitTurns(nullptr);
         return 1;
     }
-    g_camera.m_port = kSimulatedComPort;
-    CameraDocument doc;
+    CameraDocument doc(session);
     auto frame = std::make_unique<MainWindow>(&doc, false);
     host.SetMainWindow(frame.get(), [window = frame.get()](const QString& text) { window->SetStatusText(text); });
     frame->Panel()->InitializePanel();
@@ -144,15 +157,17 @@ int RunProgram(const QString& screenshot, bool startupChild) {
     } else {
         ControlPanel* view = frame->Panel();
         const auto unchanged = TimeRefresh(view, nullptr, [](int) {});
-        const auto changed = TimeRefresh(view, nullptr, AlternateValues);
-        const auto painted = TimeRefresh(view, frame.get(), AlternateValues);
+        const auto alternate = [&session](int round) { AlternateValues(session.Values(), round); };
+        const auto changed = TimeRefresh(view, nullptr, alternate);
+        const auto painted = TimeRefresh(view, frame.get(), alternate);
         Report("UpdatePanel, values unchanged", unchanged);
         Report("UpdatePanel, values changed", changed);
         Report("UpdatePanel + repaint of the window, values changed", painted);
     }
     host.SetMainWindow(nullptr);
     frame.reset();
-    g_camera.Close();
+    connection.Close();
+    sltx::BusyScope::SetWaitTurns(nullptr);
     sltx::SetHostUi(nullptr);
     return status;
 }

@@ -21,12 +21,13 @@
 
 #include "bench/BenchClock.h"
 #include "bench/LineEmulator.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "camera/RegisterIndex.h"
 #include "comm/ProtocolTimeouts.h"
 #include "document/CameraDocument.h"
 #include "panel/ControlPanel.h"
 #include "sim/CamsimProcess.h"
+#include "widgets/BusyScope.h"
 #include "widgets/QtHostUi.h"
 
 namespace {
@@ -154,7 +155,16 @@ int main(int argc, char** argv) {
     }
 
     BenchHost host;
-    CameraDocument doc;
+    // The program's session, joined to the host as the program joins it.
+    CameraSession session;
+    CameraConnection& connection = session.Connection();
+    connection.SetWaitHost(&host);
+    connection.SetExchangeListener([](bool busy) { busy ? sltx::BusyScope::Enter() : sltx::BusyScope::Leave(); });
+    sltx::BusyScope::SetWaitTurns(&connection.Turns());
+    struct TurnsBack {
+        ~TurnsBack() { sltx::BusyScope::SetWaitTurns(nullptr); }
+    } turnsBack;
+    CameraDocument doc(session);
     ControlPanel panel(&doc);
     panel.InitializePanel();
     panel.show();
@@ -168,7 +178,7 @@ int main(int argc, char** argv) {
     {
         sltx::sim::CamsimProcess sim;
         sltx::bench::LineEmulator line;
-        if (!sim.Start(camsim, {}) || !line.Start(sim.Path(), kBaud) || g_camera.OpenDevice(line.Path(), kBaud) != 0) {
+        if (!sim.Start(camsim, {}) || !line.Start(sim.Path(), kBaud) || connection.OpenDevice(line.Path(), kBaud).Failed()) {
             std::fprintf(stderr, "stall-bench: (a) could not set up the line\n");
             return 1;
         }
@@ -179,13 +189,13 @@ int main(int argc, char** argv) {
         }
         PrintRow("(a) ReadAll, line emulated at 9600 baud", results[0], results[1]);
         if (results[0].longestMs > kStallTargetMs) status = 1;
-        g_camera.Close();
+        connection.Close();
     }
 
     // (b) A write to a silent camera: four enquiries, the camera's time-outs.
     {
         sltx::sim::CamsimProcess sim;
-        if (!sim.Start(camsim, {"--silent"}) || g_camera.OpenDevice(sim.Path(), kBaud) != 0) {
+        if (!sim.Start(camsim, {"--silent"}) || connection.OpenDevice(sim.Path(), kBaud).Failed()) {
             std::fprintf(stderr, "stall-bench: (b) could not start the silent camera\n");
             return 1;
         }
@@ -205,14 +215,14 @@ int main(int argc, char** argv) {
         std::printf("| (b) CPU while the write waits, turns on, no heartbeat | %.4f s CPU in %.3f s wall = %.3f %% "
                     "| < 1 %% | %s | - |\n",
                     cpu, wall, 100 * cpu / wall, 100 * cpu / wall < 1 ? "met" : "MISSED");
-        g_camera.Close();
+        connection.Close();
     }
 
     // (c) A read from a camera that acknowledges but never replies: four message
     // attempts of a 4 s reply wait.
     if (!skipLong) {
         AckOnlyCamera camera;
-        if (!camera.Start() || g_camera.OpenDevice(camera.Path(), kBaud) != 0) {
+        if (!camera.Start() || connection.OpenDevice(camera.Path(), kBaud).Failed()) {
             std::fprintf(stderr, "stall-bench: (c) could not start the camera\n");
             return 1;
         }
@@ -223,7 +233,7 @@ int main(int argc, char** argv) {
         }
         PrintRow("(c) read, frames acknowledged, no reply", results[0], results[1]);
         if (results[0].longestMs > kStallTargetMs) status = 1;
-        g_camera.Close();
+        connection.Close();
     }
     std::printf("\nfailure reports raised (one per exchange that failed): %d\n", host.reports);
     return status;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bench/soak/CameraTruth.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "sim/CameraSimulator.h"
 #include "support/SimulatedCamera.h"
 #include "support/TestTimeouts.h"
@@ -26,17 +26,19 @@ TEST(CameraTruth, MatchesASoundReadAllAndLeavesTheCameraAlone) {
     camera.SetRegister(area::kCommon, 0x0A, 0x1234);
     camera.SetRegister(area::kInfo, 0x03, 0x4142);
 
-    Camera program;
-    program.SetTimeouts(sltx::test::FastTimeouts());
-    ASSERT_EQ(program.OpenDevice(camera.SlavePath(), 9600), 0);
-    ASSERT_EQ(program.ReadAll(), 1) << program.GetStatusMessage();
+    CameraSession program;
+    program.Connection().SetTimeouts(sltx::test::FastTimeouts());
+    ASSERT_TRUE(program.Connection().OpenDevice(camera.SlavePath(), 9600).Ok());
+    const RegisterRunResult read = program.ReadAll();
+    ASSERT_TRUE(read.Ok()) << read.status.Message();
     const sltx::soak::RegisterSnapshot truth = sltx::soak::CameraTruth::Snapshot(camera);
     for (int i = 0; i < sltx::reg::kCount; ++i) {
-        EXPECT_EQ(truth[static_cast<size_t>(i)], program.GetValue(i)) << "row " << i;
+        EXPECT_EQ(truth[static_cast<size_t>(i)], program.Values().GetValue(i)) << "row " << i;
     }
 
     // A running factory reset counts down on the camera's reads only.
-    ASSERT_GE(program.WriteOne(sltx::reg::kFactorySet, 1), 0);
+    const sltx::Result<bool> started = program.WriteRegister(sltx::reg::kFactorySet, 1);
+    ASSERT_TRUE(started.Ok()) << started.status.Message();
     const sltx::sim::SimStats before = camera.Stats();
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(sltx::soak::CameraTruth::Snapshot(camera)[sltx::reg::kFactorySet], 1);

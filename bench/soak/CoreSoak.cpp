@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "bench/soak/ProtocolBounds.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "camera/RegisterTable.h"
-#include "service/DefectList.h"
+#include "camera/DefectList.h"
 #include "sim/CameraSimulator.h"
 #include "support/SimulatedCamera.h"
 
@@ -75,10 +75,11 @@ bool CoreSoak::Start(std::string& error) {
         error = "simulated camera: " + m_camera->Error();
         return false;
     }
-    m_data = std::make_unique<Camera>();
-    m_data->SetTimeouts(m_timeouts);
+    m_data = std::make_unique<CameraSession>();
+    CameraConnection& connection = m_data->Connection();
+    connection.SetTimeouts(m_timeouts);
     if (m_options.trace) {
-        m_data->SetTrace([this](bool sent, const uint8_t* bytes, size_t count) {
+        connection.SetTrace([this](bool sent, const uint8_t* bytes, size_t count) {
             static const auto origin = Clock::now();
             char head[48];
             std::snprintf(head, sizeof head, "    %9.1f ms %s",
@@ -93,8 +94,9 @@ bool CoreSoak::Start(std::string& error) {
             m_opTrace += "\n";
         });
     }
-    if (m_data->OpenDevice(m_camera->SlavePath(), kBaud) < 0) {
-        error = "open " + m_camera->SlavePath() + ": " + m_data->GetStatusMessage();
+    const Status opened = connection.OpenDevice(m_camera->SlavePath(), kBaud);
+    if (opened.Failed()) {
+        error = "open " + m_camera->SlavePath() + ": " + opened.Message();
         return false;
     }
     return true;
@@ -134,7 +136,7 @@ const char* CoreSoak::OpName(Op op) {
 
 RegisterSnapshot CoreSoak::Stored() const {
     RegisterSnapshot values{};
-    for (int i = 0; i < reg::kCount; ++i) values[static_cast<size_t>(i)] = m_data->GetValue(i);
+    for (int i = 0; i < reg::kCount; ++i) values[static_cast<size_t>(i)] = m_data->Values().GetValue(i);
     return values;
 }
 
@@ -153,9 +155,9 @@ std::string CoreSoak::RowText(int index, int32_t got) const {
            std::to_string(m_truthBefore[i]) + " before / " + std::to_string(m_truthAfter[i]) + " after";
 }
 
-void CoreSoak::CheckFailureCode(Outcome& outcome) {
-    outcome.code = m_data->m_status;
-    if (outcome.code <= status::kKeepInner || outcome.code > status::kHighest) {
+void CoreSoak::CheckFailureCode(Outcome& outcome, const Status& failure) {
+    outcome.code = failure.code;
+    if (outcome.code <= status::kSoftwareError || outcome.code > status::kHighest) {
         outcome.ruleBreak = "failure with status code " + std::to_string(outcome.code);
     }
 }
@@ -166,9 +168,9 @@ CoreSoak::Outcome CoreSoak::ReadOne() {
     const int index = rows[Draw(rows.size())];
     Outcome out;
     out.boundMs = ExchangeBoundMs(m_timeouts);
-    const int32_t r = m_data->ReadOne(index);
+    const Result<bool> r = m_data->ReadRegister(index);
     TakeTruthAfter();
-    out.success = r >= 0;
+    out.success = r.Ok();
     const RegisterSnapshot stored = Stored();
     for (int i = 0; i < reg::kCount; ++i) {
         const size_t k = static_cast<size_t>(i);
@@ -178,7 +180,7 @@ CoreSoak::Outcome CoreSoak::ReadOne() {
             out.ruleBreak = "row " + std::to_string(i) + " changed by a read of row " + std::to_string(index);
         }
     }
-    if (!out.success) CheckFailureCode(out);
+    if (!out.success) CheckFailureCode(out, r.status);
     return out;
 }
 
@@ -189,9 +191,9 @@ CoreSoak::Outcome CoreSoak::WriteOne() {
     const int32_t value = DrawValue(index);
     Outcome out;
     out.boundMs = SendFrameBoundMs(m_timeouts);
-    const int32_t r = m_data->WriteOne(index, value);
+    const Result<bool> r = m_data->WriteRegister(index, value);
     TakeTruthAfter();
-    out.success = r >= 0;
+    out.success = r.Ok();
     const size_t k = static_cast<size_t>(index);
     const RegisterSnapshot stored = Stored();
     if (out.success) {
@@ -199,7 +201,7 @@ CoreSoak::Outcome CoreSoak::WriteOne() {
             out.wrong = "write of " + std::to_string(value) + " reported done: " + RowText(index, stored[k]);
         }
     } else {
-        CheckFailureCode(out);
+        CheckFailureCode(out, r.status);
         if (stored != m_storedBefore) out.ruleBreak = "a failed write changed the stored values";
         // The camera may have taken the value before its answer was lost.
         if (m_truthAfter[k] != m_truthBefore[k] && m_truthAfter[k] != value) {
@@ -214,11 +216,11 @@ CoreSoak::Outcome CoreSoak::WriteOne() {
     return out;
 }
 
-void CoreSoak::CheckReadAll(Outcome& out, int32_t result, int lastRow) {
+void CoreSoak::CheckReadAll(Outcome& out, bool succeeded, int lastRow) {
     const RegisterSnapshot stored = Stored();
     for (int i = 0; i < reg::kCount; ++i) {
         const size_t k = static_cast<size_t>(i);
-        const bool read = IsReadRow(i) && (result > 0 || i < lastRow);
+        const bool read = IsReadRow(i) && (succeeded || i < lastRow);
         if (read && !IsTrue(i, stored[k])) {
             out.wrong = "read-all: " + RowText(i, stored[k]);
         } else if (!read && IsReadRow(i) && stored[k] != m_storedBefore[k]) {
@@ -232,31 +234,35 @@ CoreSoak::Outcome CoreSoak::ReadAll() {
     Outcome out;
     out.boundMs = CountRows(IsReadRow) * ExchangeBoundMs(m_timeouts);
     int lastRow = -1;
-    m_data->SetRowObserver([&](int index) { lastRow = index; });
-    const int32_t r = m_data->ReadAll();
-    m_data->SetRowObserver({});
+    const RegisterRunResult run = m_data->ReadAll([&](int index, int, int) { lastRow = index; });
     TakeTruthAfter();
-    out.success = r > 0;
-    CheckReadAll(out, r, lastRow);
-    if (!out.success) CheckFailureCode(out);
+    out.success = run.Ok();
+    CheckReadAll(out, out.success, lastRow);
+    if (!out.success) {
+        CheckFailureCode(out, run.status);
+        if (run.failedIndex != lastRow) out.ruleBreak = "read-all names row " + std::to_string(run.failedIndex) +
+                                                        " as failed, but row " + std::to_string(lastRow) + " was last";
+    }
     return out;
 }
 
 CoreSoak::Outcome CoreSoak::WriteAll() {
     // New values for every row, as a loaded data file brings them.
     for (int i = 0; i < reg::kCount; ++i) {
-        if (IsSingleWriteRow(i)) m_data->SetValue(i, DrawValue(i));
+        if (IsSingleWriteRow(i)) m_data->Values().SetValue(i, DrawValue(i));
     }
     m_storedBefore = Stored();
     Outcome out;
     out.boundMs = CountRows(IsWriteAllRow) * SendFrameBoundMs(m_timeouts);
     int lastRow = -1;
-    m_data->SetRowObserver([&](int index) { lastRow = index; });
-    const int32_t r = m_data->WriteAll();
-    m_data->SetRowObserver({});
+    const RegisterRunResult run = m_data->WriteAll([&](int index, int, int) { lastRow = index; });
     TakeTruthAfter();
-    out.success = r >= 0;
-    if (!out.success) CheckFailureCode(out);
+    out.success = run.Ok();
+    if (!out.success) {
+        CheckFailureCode(out, run.status);
+        if (run.failedIndex != lastRow) out.ruleBreak = "write-all names row " + std::to_string(run.failedIndex) +
+                                                        " as failed, but row " + std::to_string(lastRow) + " was last";
+    }
     // Write-all stores nothing new, except "Factory Set", which goes out (and is kept) as 0.
     const RegisterSnapshot stored = Stored();
     for (int i = 0; i < reg::kCount; ++i) {
@@ -293,26 +299,29 @@ CoreSoak::Outcome CoreSoak::Query() {
     char payload[proto::kCommandBufferSize];
     CameraConnection::BuildCommand(payload, proto::kModeEeprom, proto::kFixedByte, e.readArea, e.address, e.minimum,
                                    e.maximum, 0);
-    char reply[proto::kReplyDataLength + 1] = {};
     Outcome out;
     out.boundMs = ExchangeBoundMs(m_timeouts);
-    const int32_t r = m_data->SendAndReceive(payload, reply);
+    const Result<std::string> r = m_data->Connection().SendAndReceive(payload);
     TakeTruthAfter();
-    out.success = r >= 0;
-    if (out.success) {
+    out.success = r.Ok();
+    const std::string& reply = r.value;
+    if (out.success && reply.size() != static_cast<size_t>(proto::kReplyDataLength)) {
+        out.wrong = std::string("query ") + payload + " answered " + reply + ": " + std::to_string(reply.size()) +
+                    " data characters";
+    } else if (out.success) {
         constexpr int kHexPerByte = 2;
         int32_t w = 0;
         int32_t weight = 1;
         for (int b = 0; b < proto::kReplyDataLength / kHexPerByte; ++b) {
-            w += CameraConnection::ParseHex(reply + b * kHexPerByte, kHexPerByte) * weight;
+            w += CameraConnection::ParseHex(reply.c_str() + b * kHexPerByte, kHexPerByte) * weight;
             weight *= 256;
         }
         const int32_t value = FromCamera(index, CameraConnection::OrderValueBytes(e.readArea, e.minimum, e.maximum, w));
-        if (r != proto::kReplyDataLength || !IsTrue(index, value)) {
+        if (!IsTrue(index, value)) {
             out.wrong = std::string("query ") + payload + " answered " + reply + ": " + RowText(index, value);
         }
     } else {
-        CheckFailureCode(out);
+        CheckFailureCode(out, r.status);
     }
     if (Stored() != m_storedBefore) out.ruleBreak = "a manual query changed the stored values";
     return out;
@@ -321,7 +330,7 @@ CoreSoak::Outcome CoreSoak::Query() {
 CoreSoak::Outcome CoreSoak::Defects() {
     Outcome out;
     out.boundMs = 2 * (m_options.defects + 1) * ExchangeBoundMs(m_timeouts);
-    const defects::DefectTable table = defects::ReadDefectTable(*m_data);
+    const defects::DefectTable table = defects::ReadDefectTable(m_data->Connection());
     TakeTruthAfter();
     out.success = table.complete();
     for (size_t k = 0; k < table.points.size(); ++k) {
@@ -336,10 +345,7 @@ CoreSoak::Outcome CoreSoak::Defects() {
     if (out.success && table.points.size() != static_cast<size_t>(m_options.defects)) {
         out.wrong = "defect table complete with " + std::to_string(table.points.size()) + " entries";
     }
-    if (!out.success) {
-        CheckFailureCode(out);
-        if (-table.result != out.code) out.ruleBreak = "defect table result and status code differ";
-    }
+    if (!out.success) CheckFailureCode(out, table.result);
     return out;
 }
 
@@ -348,27 +354,25 @@ CoreSoak::Outcome CoreSoak::FactoryReset() {
     // reports the end, then read everything.
     Outcome out;
     out.boundMs = SendFrameBoundMs(m_timeouts) + (kFactoryPolls + 1 + CountRows(IsReadRow)) * ExchangeBoundMs(m_timeouts);
-    int32_t r = m_data->WriteOne(reg::kFactorySet, kFactorySetStart);
+    Status last = m_data->WriteRegister(reg::kFactorySet, kFactorySetStart).status;
     int lastRow = -1;
     bool readAllStarted = false;
-    for (int poll = 0; r >= 0 && poll < kFactorySetPollLimit; ++poll) {
-        r = m_data->ReadOne(reg::kFactorySet);
-        if (r >= 0 && m_data->GetValue(reg::kFactorySet) != kFactorySetStart) {
+    for (int poll = 0; last.Ok() && poll < kFactorySetPollLimit; ++poll) {
+        last = m_data->ReadRegister(reg::kFactorySet).status;
+        if (last.Ok() && m_data->Values().GetValue(reg::kFactorySet) != kFactorySetStart) {
             readAllStarted = true;
-            m_data->SetRowObserver([&](int index) { lastRow = index; });
-            r = m_data->ReadAll();
-            m_data->SetRowObserver({});
+            last = m_data->ReadAll([&](int index, int, int) { lastRow = index; }).status;
             break;
         }
     }
     TakeTruthAfter();
-    out.success = r >= 0 && readAllStarted;
-    if (!out.success) CheckFailureCode(out);
+    out.success = last.Ok() && readAllStarted;
+    if (!out.success) CheckFailureCode(out, last);
     if (readAllStarted) {
         // "Factory Set" was written and polled before the read-all: its value
         // then is the one the read-all rules start from.
-        m_storedBefore[static_cast<size_t>(reg::kFactorySet)] = m_data->GetValue(reg::kFactorySet);
-        CheckReadAll(out, r, lastRow);
+        m_storedBefore[static_cast<size_t>(reg::kFactorySet)] = m_data->Values().GetValue(reg::kFactorySet);
+        CheckReadAll(out, last.Ok(), lastRow);
     }
     return out;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Soak of the program's core against a camera that fails at random: N
 // operations drawn at random (single reads and writes, read-all, write-all,
-// manual queries, the defect listing, a factory reset) on a Camera connected
-// to a simulated camera with chaos faults, with scaled time-outs. After every
+// manual queries, the defect listing, a factory reset) on a camera session
+// connected to a simulated camera with chaos faults, with scaled time-outs. After every
 // operation it checks: a success carries the camera's true values; a failure
 // carries a status code and leaves the stored values as the operation's rules
 // say; the operation ended within the protocol's own bound. After a warm-up,
@@ -16,9 +16,10 @@
 
 #include "bench/soak/CameraTruth.h"
 #include "bench/soak/SoakFigures.h"
+#include "comm/CommStatus.h"
 #include "sim/FaultTimeouts.h"
 
-class Camera;
+class CameraSession;
 
 namespace sltx::test {
 class SimulatedCamera;
@@ -72,8 +73,9 @@ private:
     Outcome Defects();
     Outcome FactoryReset();
     // Read-all rules: rows read before lastRow carry the camera's values, the rest are untouched.
-    void CheckReadAll(Outcome& outcome, int32_t result, int lastRow);
-    void CheckFailureCode(Outcome& outcome);
+    void CheckReadAll(Outcome& outcome, bool succeeded, int lastRow);
+    // A failure names its cause: a status code of 2 to 27.
+    void CheckFailureCode(Outcome& outcome, const Status& failure);
     bool IsTrue(int index, int32_t value) const;
     void TakeTruthAfter();
     RegisterSnapshot Stored() const;
@@ -83,7 +85,7 @@ private:
     CoreSoakOptions m_options;
     ProtocolTimeouts m_timeouts;
     std::unique_ptr<test::SimulatedCamera> m_camera;
-    std::unique_ptr<Camera> m_data;
+    std::unique_ptr<CameraSession> m_data;
     std::mt19937_64 m_random;
     RegisterSnapshot m_truthBefore{};
     RegisterSnapshot m_truthAfter{};

@@ -6,12 +6,19 @@
 #include <chrono>
 #include <cstdlib>
 
+#include <QPushButton>
+#include <QTest>
+
 #include "ModalDriver.h"
 #include "app/Application.h"
+#include "app/ChannelSetupDialog.h"
+#include "document/CameraDocument.h"
+#include "res/ChannelSetupLayout.h"
+#include "widgets/DialogBuilder.h"
 #include "app/MainWindow.h"
 #include "bench/soak/ProtocolBounds.h"
 #include "sim/FaultTimeouts.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "camera/RegisterTable.h"
 #include "panel/ControlPanel.h"
 #include "support/SimulatedCamera.h"
@@ -42,7 +49,19 @@ constexpr std::array<QAbstractSlider::SliderAction, 4> kSliderSteps = {
 
 bool IsStatusMessage(const std::string& text, int32_t& code) {
     for (int32_t c = status::kBadPortNumber; c <= status::kHighest; ++c) {
-        if (text == CommStatus::StatusMessageFor(c)) {
+        if (text == StatusMessageFor(c)) {
+            code = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The message of a failure that names no cause: success (0) or the
+// software-error code (1), which every code out of range falls back to.
+bool IsCauselessStatusMessage(const std::string& text, int32_t& code) {
+    for (int32_t c : {status::kOk, status::kSoftwareError}) {
+        if (text == StatusMessageFor(c)) {
             code = c;
             return true;
         }
@@ -65,9 +84,9 @@ DesktopSoak::DesktopSoak(DesktopSoakOptions options)
 }
 
 DesktopSoak::~DesktopSoak() {
-    // The program's window and document go before the camera they talk to.
+    // The program's window and document go before the camera they talk to;
+    // the program closes its channel at its end.
     m_app.reset();
-    g_camera.Close();
 }
 
 bool DesktopSoak::Start(std::string& error) {
@@ -93,12 +112,20 @@ bool DesktopSoak::Start(std::string& error) {
     }
     for (int port = 1; port <= kHighestComPort; ++port) ::unsetenv(("SLTX_COM" + std::to_string(port)).c_str());
     ::setenv("SLTX_COM1", m_camera->SlavePath().c_str(), 1);
-    g_camera.SetTimeouts(m_timeouts);
 
-    m_driver = std::make_unique<test::ModalDriver>();   // clicks OPEN in the setup dialog
+    m_driver = std::make_unique<test::ModalDriver>();
     m_app = std::make_unique<Application>("sltx-remote", std::vector<std::string>{});
+    // In the setup dialog, before the channel opens: the program's session
+    // gets the scaled time-outs, then OPEN is clicked.
+    m_driver->setup = [this](ChannelSetupDialog& dlg) {
+        if (m_app->Document() != nullptr) {
+            m_session = &m_app->Document()->Session();
+            m_session->Connection().SetTimeouts(m_timeouts);
+        }
+        QTest::mouseClick(ui::FindControl<QPushButton>(&dlg, commsetup::kOpen), Qt::LeftButton);
+    };
     if (m_app->InitInstance() != Application::kContinue || m_app->Window() == nullptr ||
-        m_app->Window()->Panel() == nullptr) {
+        m_app->Window()->Panel() == nullptr || m_session == nullptr) {
         error = "the desktop program did not start";
         return false;
     }
@@ -154,8 +181,9 @@ void DesktopSoak::Problem(int number, const std::string& kind, const std::string
 
 void DesktopSoak::Check(int number, const std::string& kind, double elapsedMs, int enquiries,
                         const RegisterSnapshot& storedBefore) {
-    // Boxes: each one a status message, with that code stored.
+    // Boxes: a status message names the cause of its failure.
     int errorBoxes = 0;
+    int32_t causeless = -1;
     for (const test::SeenBox& box : m_driver->boxes) {
         const std::string text = box.text.toStdString();
         int32_t code = 0;
@@ -163,12 +191,13 @@ void DesktopSoak::Check(int number, const std::string& kind, double elapsedMs, i
             ++errorBoxes;
             ++m_figures.failuresByCode[static_cast<size_t>(code)];
         } else {
+            if (IsCauselessStatusMessage(text, code)) causeless = code;
             ++m_otherBoxes[text];
         }
     }
-    if (errorBoxes > 0 && (g_camera.m_status <= status::kKeepInner || g_camera.m_status > status::kHighest)) {
+    if (causeless >= 0) {
         ++m_figures.ruleBreaks;
-        Problem(number, kind, "an error box with status code " + std::to_string(g_camera.m_status));
+        Problem(number, kind, "an error box with status code " + std::to_string(causeless));
     }
     if (errorBoxes == 0) ++m_figures.successes;
 
@@ -180,7 +209,7 @@ void DesktopSoak::Check(int number, const std::string& kind, double elapsedMs, i
         std::find(payloads.begin(), payloads.end(), StartFactoryResetPayload()) != payloads.end();
     for (int i = 0; i < reg::kCount; ++i) {
         const size_t k = static_cast<size_t>(i);
-        const int32_t stored = g_camera.GetValue(i);
+        const int32_t stored = m_session->Values().GetValue(i);
         if (stored == storedBefore[k]) continue;
         const bool isTrue = stored == m_truthAfter[k] || (MovesOnItsOwn(i) && stored == m_truthBefore[k]) ||
                             (i == reg::kFactorySet && resetStarted && stored == kFactorySetRunning);
@@ -211,7 +240,7 @@ SoakFigures DesktopSoak::Run() {
         ++number;
         m_truthBefore = CameraTruth::Snapshot(*m_camera);
         RegisterSnapshot storedBefore{};
-        for (int i = 0; i < reg::kCount; ++i) storedBefore[static_cast<size_t>(i)] = g_camera.GetValue(i);
+        for (int i = 0; i < reg::kCount; ++i) storedBefore[static_cast<size_t>(i)] = m_session->Values().GetValue(i);
         const int enquiriesBefore = m_camera->Stats().enquiries;
 
         const auto start = Clock::now();

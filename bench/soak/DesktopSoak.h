@@ -4,7 +4,8 @@
 // panel driven at random through the controls' own public actions (a button's
 // click, a scroll bar's step), every message box answered automatically.
 // After every action: a value the program stored during it is the camera's
-// true value; every box it showed is a status message with the code stored;
+// true value; no box it showed is the status message of a failure without a
+// cause (code 0 or 1);
 // the action ended within the protocol's bound for the exchanges it started.
 // After a warm-up, open descriptors must not grow and memory must stay flat.
 
@@ -23,6 +24,7 @@
 #include "comm/ProtocolTimeouts.h"
 
 class Application;
+class CameraSession;
 
 namespace sltx::test {
 class ModalDriver;
@@ -76,6 +78,7 @@ private:
     std::unique_ptr<test::SimulatedCamera> m_camera;
     std::unique_ptr<test::ModalDriver> m_driver;
     std::unique_ptr<Application> m_app;
+    CameraSession* m_session = nullptr;   // the program's own, while it runs
     std::vector<Control> m_controls;
     RegisterSnapshot m_truthBefore{};
     RegisterSnapshot m_truthAfter{};

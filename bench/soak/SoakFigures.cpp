@@ -76,7 +76,7 @@ std::string SoakFigures::Format(const std::string& title) const {
     out += Line("failures", std::to_string(Failures()));
     for (size_t code = 0; code < failuresByCode.size(); ++code) {
         if (failuresByCode[code] != 0) {
-            std::string message = CommStatus::StatusMessageFor(static_cast<int32_t>(code));
+            std::string message = StatusMessageFor(static_cast<int32_t>(code));
             for (char& c : message) {
                 if (c == '\n' || c == '\r') c = ' ';
             }

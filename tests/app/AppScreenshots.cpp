@@ -16,7 +16,6 @@
 #include "ModalDriver.h"
 #include "app/AppSettings.h"
 #include "app/ChannelSetupDialog.h"
-#include "comm/CameraConnection.h"
 #include "app/MainWindow.h"
 #include "app/Application.h"
 #include "widgets/DialogBuilder.h"
@@ -79,14 +78,13 @@ TEST(AppScreenshots, SetupDialogWithThePortMapping) {
     setenv("SLTX_SYSFS_ROOT", tree.SysRoot().c_str(), 1);
     setenv("SLTX_DEV_ROOT", tree.DevRoot().c_str(), 1);
     unsetenv("SLTX_COM1");
+    // The dialog looks the stored mapping up in the settings itself.
     sltx::settings::WritePortPath(1, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
-    CameraConnection::SetPortPathResolver([](int32_t port) { return sltx::settings::PortPath(port); });
 
     ChannelSetupDialog dialog;
     dialog.show();
     EXPECT_TRUE(Save(&dialog, dir, "setup-dialog-port-mapping.png"));
 
-    CameraConnection::SetPortPathResolver(nullptr);
     unsetenv("SLTX_SYSFS_ROOT");
     unsetenv("SLTX_DEV_ROOT");
 }

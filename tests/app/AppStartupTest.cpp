@@ -39,7 +39,7 @@
 #include "document/CameraDocument.h"
 #include "app/DesktopRegistration.h"
 #include "widgets/DialogBuilder.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "camera/RegisterValues.h"
 #include "camera/SlDataFile.h"
 #include "res/ChannelSetupLayout.h"
@@ -95,27 +95,44 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path() + "/config");
         for (int port = 1; port <= kHighestComPort; ++port) unsetenv(("SLTX_COM" + std::to_string(port)).c_str());
         setenv("SLTX_COM1", camera.SlavePath().c_str(), 1);
-        g_camera.SetTimeouts(FastTimeouts());
-        g_camera.m_port = 0;   // as in a fresh process
-        for (int i = 0; i < sltx::reg::kCount; ++i) g_camera.ResetToDefault(i);
         const RegisterEntry& e = g_registerTable[kProbe];
         camera.SetRegister(e.writeArea, e.address, static_cast<uint32_t>(ProbeValue()));
     }
 
-    // Runs the start-up sequence; the driver answers the setup dialog.
+    // Runs the start-up sequence; the driver answers the setup dialog. The
+    // application's camera session gets the short time-outs while the setup
+    // dialog is up, before the channel is opened and read.
     int Start(std::vector<std::string> args = {}, std::string argv0 = "sltx-remote") {
+        session = nullptr;
         app = std::make_unique<Application>(std::move(argv0), std::move(args));
-        return app->InitInstance();
+        const std::function<void(ChannelSetupDialog&)> script = driver.setup;
+        driver.setup = [this, script](ChannelSetupDialog& dlg) {
+            ASSERT_NE(Doc(), nullptr);
+            session = &Doc()->Session();
+            session->Connection().SetTimeouts(FastTimeouts());
+            if (script) script(dlg);
+            else ClickId(&dlg, cs::kOpen);
+        };
+        const int result = app->InitInstance();
+        driver.setup = script;
+        return result;
     }
 
     MainWindow* Frame() const { return app->Window(); }
     CameraDocument* Doc() const { return app->Document(); }
+    // The application's session; it lives as long as the application, also
+    // after a start-up that ended (and closed the document) early.
+    CameraSession& Session() const {
+        EXPECT_NE(session, nullptr) << "no setup dialog has run";
+        return *session;
+    }
     QString Path(const char* name) const { return home.path() + "/" + name; }
 
     QTemporaryDir home;
     sltx::test::SimulatedCamera camera;
     sltx::test::ModalDriver driver;
     std::unique_ptr<Application> app;
+    CameraSession* session = nullptr;
 };
 
 // --- setup dialog and channel ------------------------------------------------------
@@ -144,8 +161,8 @@ TEST_P(ComChoiceTest, OpensTheChosenPortAndReadsTheCamera) {
     };
     ASSERT_EQ(Start(), Application::kContinue);
     EXPECT_TRUE(driver.boxes.empty());
-    EXPECT_TRUE(g_camera.IsPortOpen());
-    EXPECT_EQ(g_camera.m_port, c.port);
+    EXPECT_TRUE(Session().Connection().IsPortOpen());
+    EXPECT_EQ(Session().Connection().Port(), c.port);
     const int fd = ::open(camera.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(fd, 0);
     termios tio{};
@@ -153,7 +170,7 @@ TEST_P(ComChoiceTest, OpensTheChosenPortAndReadsTheCamera) {
     ::close(fd);
     EXPECT_EQ(cfgetospeed(&tio), c.speed);
     // The start-up read brought the camera's value, and nothing marked the document.
-    EXPECT_EQ(g_camera.GetValue(kProbe), ProbeValue());
+    EXPECT_EQ(Session().Values().GetValue(kProbe), ProbeValue());
     EXPECT_FALSE(Doc()->IsModified());
     RunIdle();
     QLabel* indicator = Frame()->ComIndicator();
@@ -179,7 +196,7 @@ class BoardChoiceTest : public AppTest, public ::testing::WithParamInterface<Boa
 TEST_P(BoardChoiceTest, OpensTheCameraLinkLibraryAndReadsEvenWithAFile) {
     const BoardCase& c = GetParam();
     const QString dataFile = Path("board.sl");
-    ASSERT_TRUE(sltx::SlDataFile::Save(dataFile.toStdString(), g_camera).ok);
+    ASSERT_TRUE(sltx::SlDataFile::Save(dataFile.toStdString(), RegisterValues()).ok);
     driver.setup = [&c](ChannelSetupDialog& dlg) {
         ClickId(&dlg, c.button);
         auto* edit = FindControl<QLineEdit>(&dlg, cs::kLibraryPath);
@@ -196,8 +213,8 @@ TEST_P(BoardChoiceTest, OpensTheCameraLinkLibraryAndReadsEvenWithAFile) {
     };
     ASSERT_EQ(Start({dataFile.toStdString()}), Application::kContinue);
     EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
-    EXPECT_TRUE(CameraConnection::IsCameraLinkOpen());
-    EXPECT_FALSE(g_camera.IsPortOpen());
+    EXPECT_TRUE(Session().Connection().IsCameraLinkOpen());
+    EXPECT_FALSE(Session().Connection().IsPortOpen());
     RunIdle();
     EXPECT_EQ(Frame()->ComIndicator()->text(), " ?");
     app.reset();
@@ -219,7 +236,7 @@ TEST_F(AppTest, OtherFactoryWithAnEmptyPathStartsWithoutAChannel) {
     // The failed load is reported, and the program runs all the same.
     ASSERT_FALSE(driver.boxes.empty());
     for (const auto& box : driver.boxes) EXPECT_EQ(box.icon, QMessageBox::Critical) << box.text.toStdString();
-    EXPECT_FALSE(CameraConnection::IsCameraLinkOpen());
+    EXPECT_FALSE(Session().Connection().IsCameraLinkOpen());
     EXPECT_TRUE(camera.Payloads().empty());
     ASSERT_NE(Frame(), nullptr);
     EXPECT_TRUE(Frame()->isVisible());
@@ -240,7 +257,7 @@ TEST_P(CancelTest, EndsWithExitCodeOneAndStoresPortZero) {
     };
     EXPECT_EQ(Start(), Application::kExitFailure);
     EXPECT_EQ(Frame(), nullptr);
-    EXPECT_FALSE(g_camera.IsPortOpen());
+    EXPECT_FALSE(Session().Connection().IsPortOpen());
     EXPECT_EQ(sltx::settings::ReadComPort(), 0);
     // The file-type registration was made before the dialog.
     EXPECT_TRUE(QFile::exists(sltx::desktop::MimePackagePath()));
@@ -298,7 +315,7 @@ TEST_F(AppTest, PortThatDoesNotOpenShowsOneErrorAndAQuestionMark) {
     EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(driver.boxes[0].text.startsWith("ERROR - "));
     EXPECT_TRUE(camera.Payloads().empty());
-    EXPECT_EQ(g_camera.GetValue(kProbe), g_registerTable[kProbe].defaultValue);
+    EXPECT_EQ(Session().Values().GetValue(kProbe), g_registerTable[kProbe].defaultValue);
     ASSERT_NE(Frame(), nullptr);
     EXPECT_TRUE(Frame()->isVisible());
     RunIdle();
@@ -312,9 +329,9 @@ TEST_F(AppTest, PortThatDoesNotOpenShowsOneErrorAndAQuestionMark) {
 TEST_F(AppTest, DataFileOnTheCommandLineIsWrittenInsteadOfReading) {
     const QString file = Path("start.sl");
     const int32_t fileValue = g_registerTable[kProbe].defaultValue == 1 ? 2 : 1;
-    g_camera.SetValue(kProbe, fileValue);
-    ASSERT_TRUE(sltx::SlDataFile::Save(file.toStdString(), g_camera).ok);
-    g_camera.ResetToDefault(kProbe);
+    RegisterValues fileValues;
+    fileValues.SetValue(kProbe, fileValue);
+    ASSERT_TRUE(sltx::SlDataFile::Save(file.toStdString(), fileValues).ok);
 
     ASSERT_EQ(Start({file.toStdString()}), Application::kContinue);
     EXPECT_TRUE(driver.boxes.empty());
@@ -339,7 +356,7 @@ TEST_F(AppTest, ForeignDataFileOnTheCommandLineStartsAsWithoutAFile) {
               "File type mismatch.\nFile \"foreign.sl\" does not contain data for  SL-TX(R)700_900NCK apprication.");
     EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Warning);
     // The camera was read instead, so the panel shows the camera's values.
-    EXPECT_EQ(g_camera.GetValue(kProbe), ProbeValue());
+    EXPECT_EQ(Session().Values().GetValue(kProbe), ProbeValue());
     EXPECT_TRUE(Doc()->GetPathName().isEmpty());
 }
 
@@ -349,7 +366,7 @@ TEST_F(AppTest, EmptyDataFileOnTheCommandLineTakesItsNameAndReadsTheCamera) {
     ASSERT_EQ(Start({file.toStdString()}), Application::kContinue);
     EXPECT_TRUE(driver.boxes.empty());
     // Nothing came from the file, so the panel shows the camera's values, not the defaults.
-    EXPECT_EQ(g_camera.GetValue(kProbe), ProbeValue());
+    EXPECT_EQ(Session().Values().GetValue(kProbe), ProbeValue());
     const auto payloads = camera.Payloads();
     EXPECT_TRUE(std::all_of(payloads.begin(), payloads.end(), IsReadPayload));
     EXPECT_EQ(Doc()->GetPathName(), QFileInfo(file).absoluteFilePath());
@@ -360,7 +377,7 @@ TEST_F(AppTest, UnreadableDataFileOnTheCommandLineEndsTheProgram) {
     EXPECT_EQ(Start({Path("missing.sl").toStdString()}), Application::kExitFailure);
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].text, Path("missing.sl") + " was not found.");
-    EXPECT_FALSE(g_camera.IsPortOpen());
+    EXPECT_FALSE(Session().Connection().IsPortOpen());
 }
 
 // --- main window -------------------------------------------------------------------
@@ -465,7 +482,7 @@ TEST_F(AppTest, MismatchedFileLeavesValuesCameraAndDocumentAlone) {
         out << '\x17' << "sl-q90 data version1.00" << std::string(288, '\x01');
     }
     camera.ClearPayloads();
-    const int32_t before = g_camera.GetValue(kProbe);
+    const int32_t before = Session().Values().GetValue(kProbe);
     driver.fileDialog = [&foreign](QFileDialog& dlg) {
         dlg.selectFile(foreign);
         static_cast<QDialog&>(dlg).accept();
@@ -477,7 +494,7 @@ TEST_F(AppTest, MismatchedFileLeavesValuesCameraAndDocumentAlone) {
     EXPECT_EQ(driver.boxes[1].text,
               "File type mismatch.\nFile \"other.sl\" does not contain data for  SL-TX(R)700_900NCK apprication.");
     EXPECT_EQ(driver.boxes[1].title, " SL-TX(R)700_900NCK");
-    EXPECT_EQ(g_camera.GetValue(kProbe), before);
+    EXPECT_EQ(Session().Values().GetValue(kProbe), before);
     EXPECT_TRUE(camera.Payloads().empty());
     EXPECT_EQ(Doc()->GetPathName(), current);
     EXPECT_TRUE(Doc()->IsModified());
@@ -522,12 +539,12 @@ TEST_F(AppTest, ReadWithoutCameraShowsOneErrorAndLeavesTheDocument) {
 TEST_F(AppTest, ExchangesShowTheBusyCursorAndBoxesTheNormalOne) {
     ASSERT_EQ(Start(), Application::kContinue);
     std::vector<Qt::CursorShape> during;
-    g_camera.SetTrace([&during](bool, const uint8_t*, size_t) {
+    Session().Connection().SetTrace([&during](bool, const uint8_t*, size_t) {
         const QCursor* c = QApplication::overrideCursor();
         during.push_back(c ? c->shape() : Qt::ArrowCursor);
     });
     Frame()->RunCommand(menu::kReadFromCamera);
-    g_camera.SetTrace(nullptr);
+    Session().Connection().SetTrace(nullptr);
     ASSERT_FALSE(during.empty());
     EXPECT_TRUE(std::all_of(during.begin(), during.end(), [](Qt::CursorShape s) { return s == Qt::WaitCursor; }));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -557,12 +574,12 @@ TEST_F(AppTest, TruncatedFileShowsUnexpectedFormatAndSendsNothing) {
         out << '\x17' << "SL-Q90 Data Version1.00" << std::string(100, '\x01');
     }
     camera.ClearPayloads();
-    const int32_t before = g_camera.GetValue(kProbe);
+    const int32_t before = Session().Values().GetValue(kProbe);
     EXPECT_EQ(Doc()->OpenDocumentFile(file), CameraDocument::OpenResult::NotLoaded);
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].text, "Unexpected file format.");
     EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(g_camera.GetValue(kProbe), before);
+    EXPECT_EQ(Session().Values().GetValue(kProbe), before);
     EXPECT_TRUE(camera.Payloads().empty());
     EXPECT_EQ(Doc()->GetTitle(), "Untitled");
 }
@@ -661,14 +678,14 @@ TEST_F(AppTest, FileKeysAndYesAtTheSavePrompt) {
     };
 
     // Ctrl+S saves a titled document under its name, without a dialog.
-    g_camera.SetValue(kProbe, ProbeValue() - 1);
+    Session().Values().SetValue(kProbe, ProbeValue() - 1);
     Doc()->SetModifiedFlag(true);
     QTest::keyClick(Frame(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(Doc()->IsModified());
     EXPECT_EQ(stored(), ProbeValue() - 1);
 
     // Ctrl+N on a modified document: Yes saves, then the document is untitled.
-    g_camera.SetValue(kProbe, ProbeValue());
+    Session().Values().SetValue(kProbe, ProbeValue());
     Doc()->SetModifiedFlag(true);
     driver.answers = {QMessageBox::Yes};
     QTest::keyClick(Frame(), Qt::Key_N, Qt::ControlModifier);
@@ -789,7 +806,7 @@ TEST_F(AppTest, SetupDialogShowsTheDeviceOfTheChosenComPortAndStoresTheMappingBy
     EXPECT_EQ(QString::fromStdString(sltx::settings::PortPath(1)), byId);
     EXPECT_FALSE(sltx::settings::Open()->contains("Ports/COM2"));
     EXPECT_EQ(driver.boxes.size(), 1u);
-    EXPECT_EQ(CameraConnection::DevicePathForPort(1), byId.toStdString());
+    EXPECT_EQ(CameraConnection::DevicePathForPort(1, Session().Connection().PortResolver()), byId.toStdString());
 }
 
 // Test tries a network name on a thread: the click returns at once and the
@@ -864,7 +881,7 @@ TEST_F(AppTest, ComPortDeviceThatGoesAndComesBackIsReachedAgainByReadFromCamera)
     ASSERT_EQ(Start(), Application::kContinue);
     RunIdle();
     EXPECT_EQ(Frame()->ComIndicator()->text(), "COM1");
-    EXPECT_EQ(g_camera.GetValue(kProbe), e.defaultValue);
+    EXPECT_EQ(Session().Values().GetValue(kProbe), e.defaultValue);
 
     first.reset();   // unplugged
     Frame()->RunCommand(menu::kReadFromCamera);
@@ -879,7 +896,7 @@ TEST_F(AppTest, ComPortDeviceThatGoesAndComesBackIsReachedAgainByReadFromCamera)
     camera.ClearPayloads();
     Frame()->RunCommand(menu::kReadFromCamera);
     EXPECT_EQ(driver.boxes.size(), 1u);
-    EXPECT_EQ(g_camera.GetValue(kProbe), ProbeValue());
+    EXPECT_EQ(Session().Values().GetValue(kProbe), ProbeValue());
     EXPECT_FALSE(camera.Payloads().empty());
     RunIdle();
     EXPECT_EQ(Frame()->ComIndicator()->text(), "COM1");

@@ -21,15 +21,15 @@
 #include <vector>
 
 #include "app/MainWindow.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "camera/RegisterIndex.h"
 #include "comm/ProtocolTimeouts.h"
 #include "document/CameraDocument.h"
 #include "panel/ControlPanel.h"
 #include "panel/PanelControlIds.h"
-#include "platform/BusyScope.h"
+#include "widgets/BusyScope.h"
 #include "res/DefectsLayout.h"
-#include "service/DefectDetection.h"
+#include "camera/DefectDetection.h"
 #include "service/DefectsDialog.h"
 #include "support/SimulatedCamera.h"
 #include "support/TestTimeouts.h"
@@ -134,8 +134,8 @@ private:
 // Moments at which the program sent an enquiry (the first byte of every message).
 class EnquiryLog {
 public:
-    void Attach(Camera& camera) {
-        camera.SetTrace([this](bool sent, const uint8_t* bytes, size_t count) {
+    void Attach(CameraConnection& connection) {
+        connection.SetTrace([this](bool sent, const uint8_t* bytes, size_t count) {
             if (!sent) return;
             for (size_t i = 0; i < count; ++i)
                 if (bytes[i] == sltx::ctl::kEnq) times.push_back(Clock::now());
@@ -169,19 +169,25 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
 
 class ExchangeTurns : public ::testing::Test {
 protected:
+    // The session is joined to the host as the desktop program joins its own:
+    // the host takes its turns in the waits, an exchange is busy.
+    void SetUp() override {
+        CameraConnection& connection = session.Connection();
+        connection.SetWaitHost(&host);
+        connection.SetExchangeListener([](bool busy) { busy ? sltx::BusyScope::Enter() : sltx::BusyScope::Leave(); });
+        sltx::BusyScope::SetWaitTurns(&connection.Turns());
+    }
     void TearDown() override {
-        g_camera.SetTrace({});
-        g_camera.Close();
-        g_camera.SetTimeouts(sltx::ProtocolTimeouts{});
-        for (int i = 0; i < sltx::reg::kCount; ++i) g_camera.ResetToDefault(i);
-        g_camera.m_status = 0;
+        session.Connection().Close();
+        sltx::BusyScope::SetWaitTurns(nullptr);
     }
 
     void OpenCamera(sltx::sim::SimOptions options = {}) {
         camera = std::make_unique<SimulatedCamera>(options);
         ASSERT_TRUE(camera->IsRunning()) << camera->Error();
-        g_camera.SetTimeouts(sltx::test::FastTimeouts());
-        ASSERT_EQ(g_camera.OpenDevice(camera->SlavePath(), 9600), 0);
+        session.Connection().SetTimeouts(sltx::test::FastTimeouts());
+        const sltx::Status opened = session.Connection().OpenDevice(camera->SlavePath(), 9600);
+        ASSERT_TRUE(opened.Ok()) << opened.Message();
     }
     void SetSilent(bool silent) {
         sltx::sim::SimOptions o = camera->Options();
@@ -191,7 +197,8 @@ protected:
 
     TurnTakingHost host;
     std::unique_ptr<SimulatedCamera> camera;
-    CameraDocument doc;
+    CameraSession session;
+    CameraDocument doc{session};
 };
 
 TEST_F(ExchangeTurns, InputAndCloseRequestsWaitForTheEndOfTheExchangeWhileTimerObjectsRun) {
@@ -242,7 +249,8 @@ TEST_F(ExchangeTurns, InputAndCloseRequestsWaitForTheEndOfTheExchangeWhileTimerO
 // the first exchange has ended and reported.
 TEST_F(ExchangeTurns, HeartbeatTicksThroughASilentCameraAndAClickMeanwhileWaitsForTheEnd) {
     OpenCamera();
-    ASSERT_GT(g_camera.ReadAll(), 0);
+    const RegisterRunResult read = session.ReadAll();
+    ASSERT_TRUE(read.Ok()) << read.status.Message();
     ControlPanel panel(&doc);
     panel.InitializePanel();
     panel.show();
@@ -253,11 +261,11 @@ TEST_F(ExchangeTurns, HeartbeatTicksThroughASilentCameraAndAClickMeanwhileWaitsF
     ASSERT_TRUE(shutter && shutter->isEnabled() && !shutter->isChecked());
 
     SetSilent(true);
-    g_camera.SetTimeouts(sltx::ProtocolTimeouts{});
+    session.Connection().SetTimeouts(sltx::ProtocolTimeouts{});
     EnquiryLog enquiries;
-    enquiries.Attach(g_camera);
+    enquiries.Attach(session.Connection());
     // The second write need not wait out the camera's time-outs again.
-    host.onBox = [] { g_camera.SetTimeouts(sltx::test::FastTimeouts()); };
+    host.onBox = [this] { session.Connection().SetTimeouts(sltx::test::FastTimeouts()); };
 
     Heartbeat heartbeat(10);
     bool clickedDuringExchange = false;
@@ -310,7 +318,7 @@ TEST_F(ExchangeTurns, DefectDetectionPollingNeverEntersAnExchangeInProgress) {
     // while the 200 ms polling timer comes due more than once.
     SetSilent(true);
     EnquiryLog enquiries;
-    enquiries.Attach(g_camera);
+    enquiries.Attach(session.Connection());
     Heartbeat heartbeat(10);
     heartbeat.Start();
     const auto start = Clock::now();

@@ -5,12 +5,17 @@
 
 #include <cstdio>
 
-#include "camera/Camera.h"
+#include <QWidget>
+
+#include "camera/CameraSession.h"
+#include "document/CameraDocument.h"
 #include "support/RecordingHostUi.h"
+#include "support/ResultCodes.h"
 #include "support/SimulatedCamera.h"
 
 namespace {
 
+using sltx::test::Changed;
 using sltx::test::RecordingHostUi;
 using sltx::test::SimulatedCamera;
 
@@ -31,11 +36,14 @@ protected:
     void SetUp() override { Start({}); }
 
     void Start(const sltx::sim::SimOptions& options) {
-        data_ = std::make_unique<Camera>();
+        document_.reset();
+        data_ = std::make_unique<CameraSession>();
+        document_ = std::make_unique<CameraDocument>(*data_);
         camera_ = std::make_unique<SimulatedCamera>(options);
         ASSERT_TRUE(camera_->IsRunning()) << camera_->Error();
-        data_->SetTimeouts(FastTimeouts());
-        ASSERT_EQ(data_->OpenDevice(camera_->SlavePath(), 9600), 0) << data_->GetStatusMessage();
+        data_->Connection().SetTimeouts(FastTimeouts());
+        const sltx::Status opened = data_->Connection().OpenDevice(camera_->SlavePath(), 9600);
+        ASSERT_EQ(opened.code, 0) << opened.Message();
     }
     void StopAnsweringAfter(int frames) {
         sltx::sim::SimOptions o = camera_->Options();
@@ -49,26 +57,28 @@ protected:
     }
 
     RecordingHostUi ui_;
-    std::unique_ptr<Camera> data_;
+    std::unique_ptr<CameraSession> data_;
+    // The desktop's reporting form of the same calls: status texts and error boxes.
+    std::unique_ptr<CameraDocument> document_;
     std::unique_ptr<SimulatedCamera> camera_;
 };
 
 TEST_F(CameraTest, StartsWithTheTableDefaults) {
-    EXPECT_EQ(data_->GetValue(10), 4359);
-    EXPECT_EQ(data_->GetValue(20), 1088);
-    for (int i = 0; i < sltx::reg::kCount; ++i) EXPECT_EQ(data_->GetValue(i), GetDefault(i, true));
-    EXPECT_EQ(g_camera.GetValue(37), 255);
+    EXPECT_EQ(data_->Values().GetValue(10), 4359);
+    EXPECT_EQ(data_->Values().GetValue(20), 1088);
+    for (int i = 0; i < sltx::reg::kCount; ++i) EXPECT_EQ(data_->Values().GetValue(i), GetDefault(i, true));
+    EXPECT_EQ(data_->Values().GetValue(37), 255);
 }
 
 TEST_F(CameraTest, WriteOneSendsTheRowCommandAndReportsChanges) {
-    EXPECT_EQ(data_->WriteOne(5, 10), 1);
-    EXPECT_EQ(data_->WriteOne(5, 10), 0);
-    EXPECT_EQ(data_->GetValue(5), 10);
+    EXPECT_EQ(Changed(data_->WriteRegister(5, 10)), 1);
+    EXPECT_EQ(Changed(data_->WriteRegister(5, 10)), 0);
+    EXPECT_EQ(data_->Values().GetValue(5), 10);
     // Information area (after the write-enable key), although the row is not
     // part of the write-all set.
     constexpr int32_t kWriteEnableKey = 0x5A3C;
-    EXPECT_EQ(data_->WriteOne(sltx::reg::kWriteEnableKey, kWriteEnableKey), 1);
-    EXPECT_EQ(data_->WriteOne(48, 0x4142), 1);
+    EXPECT_EQ(Changed(data_->WriteRegister(sltx::reg::kWriteEnableKey, kWriteEnableKey)), 1);
+    EXPECT_EQ(Changed(data_->WriteRegister(48, 0x4142)), 1);
     EXPECT_EQ(camera_->Payloads(), (std::vector<std::string>{"01FF01080A0000", "01FF01080A0000",
                                                              WritePayload(70, kWriteEnableKey), WritePayload(48, 0x4142)}));
     EXPECT_EQ(camera_->Payloads().back().substr(0, 8), "01FF1000");
@@ -76,19 +86,19 @@ TEST_F(CameraTest, WriteOneSendsTheRowCommandAndReportsChanges) {
 }
 
 TEST_F(CameraTest, ReadOneUsesFpgaModeOnlyForWhiteSpotDetect) {
-    EXPECT_EQ(data_->ReadOne(38), 0);
-    EXPECT_EQ(data_->ReadOne(37), 0);
-    EXPECT_EQ(data_->ReadOne(71), 0);  // not readable: no traffic
+    EXPECT_EQ(Changed(data_->ReadRegister(38)), 0);
+    EXPECT_EQ(Changed(data_->ReadRegister(37)), 0);
+    EXPECT_EQ(Changed(data_->ReadRegister(71)), 0);  // not readable: no traffic
     EXPECT_EQ(camera_->Payloads(), (std::vector<std::string>{"00FF814D000000", "01FF814C000000"}));
     camera_->SetRegister(sltx::sim::area::kCommon, 0x08, 7);
-    EXPECT_EQ(data_->ReadOne(5), 1);
-    EXPECT_EQ(data_->GetValue(5), 7);
+    EXPECT_EQ(Changed(data_->ReadRegister(5)), 1);
+    EXPECT_EQ(data_->Values().GetValue(5), 7);
 }
 
 TEST_F(CameraTest, WriteAllSendsThe36RowsInOrderWithFactorySetAsZero) {
-    for (int i = 0; i < sltx::reg::kCount; ++i) data_->SetValue(i, GetMax(i, true));
-    data_->SetValue(sltx::reg::kFactorySet, 1);
-    EXPECT_EQ(data_->WriteAll(), 0);
+    for (int i = 0; i < sltx::reg::kCount; ++i) data_->Values().SetValue(i, GetMax(i, true));
+    data_->Values().SetValue(sltx::reg::kFactorySet, 1);
+    EXPECT_EQ(data_->WriteAll().status.code, 0);
 
     // Rows 0 to 15, 18 to 35, 40 and 41 at their maxima, EEPROM mode, common
     // area; two-byte values go out most significant byte first.
@@ -103,40 +113,42 @@ TEST_F(CameraTest, WriteAllSendsThe36RowsInOrderWithFactorySetAsZero) {
         "01FF0151030000",
     };
     EXPECT_EQ(camera_->Payloads(), expected);
-    EXPECT_EQ(data_->GetValue(sltx::reg::kFactorySet), 0);  // the camera holds 0 now
-    EXPECT_EQ(data_->GetValue(17), 1023);                   // not written, kept
+    EXPECT_EQ(data_->Values().GetValue(sltx::reg::kFactorySet), 0);  // the camera holds 0 now
+    EXPECT_EQ(data_->Values().GetValue(17), 1023);                   // not written, kept
 }
 
 TEST_F(CameraTest, WriteAllStopsAtTheFirstFailure) {
     StopAnsweringAfter(10);
-    for (int i = 0; i < sltx::reg::kCount; ++i) data_->SetValue(i, GetMin(i, true));
-    EXPECT_EQ(data_->WriteAll(), -sltx::status::kTimeout);
-    EXPECT_EQ(data_->m_status, sltx::status::kTimeout);
+    for (int i = 0; i < sltx::reg::kCount; ++i) data_->Values().SetValue(i, GetMin(i, true));
+    const RegisterRunResult run = data_->WriteAll();
+    EXPECT_EQ(run.status.code, sltx::status::kTimeout);
+    EXPECT_EQ(run.completed, 10);     // the camera took ten frames and fell silent on the eleventh
+    EXPECT_EQ(run.failedIndex, 10);
     const std::vector<std::string> payloads = camera_->Payloads();
     ASSERT_EQ(payloads.size(), 10u);
     EXPECT_EQ(payloads.back(), WritePayload(9, GetMin(9, true)));
 }
 
 TEST_F(CameraTest, ReadAllReads71RowsAndSucceedsWithoutChanges) {
-    EXPECT_EQ(data_->ReadAll(), 1);
+    EXPECT_EQ(data_->ReadAll().status.code, 0);
     const std::vector<std::string> first = camera_->Payloads();
     ASSERT_EQ(first.size(), 71u);
     EXPECT_EQ(first[38], "00FF814D000000");
     EXPECT_EQ(first[70], "01FF8160000000");
     camera_->ClearPayloads();
-    EXPECT_EQ(data_->ReadAll(), 1);
+    EXPECT_EQ(data_->ReadAll().status.code, 0);
     EXPECT_EQ(camera_->Payloads(), first);
     // The information area spells the simulator's model.
-    EXPECT_EQ(data_->GetValue(56), 0x4C53);
+    EXPECT_EQ(data_->Values().GetValue(56), 0x4C53);
 }
 
 TEST_F(CameraTest, ReceiveAllStopsAtTheFirstFailureKeepingEarlierValues) {
     constexpr int32_t kSentinel = -5;
-    for (int i = 0; i < sltx::reg::kCount; ++i) data_->SetValue(i, kSentinel);
+    for (int i = 0; i < sltx::reg::kCount; ++i) data_->Values().SetValue(i, kSentinel);
     StopAnsweringAfter(20);
-    EXPECT_EQ(data_->ReceiveAll(), -sltx::status::kTimeout);
-    for (int i = 0; i < 20; ++i) EXPECT_NE(data_->GetValue(i), kSentinel) << "index " << i;
-    for (int i = 20; i < sltx::reg::kCount; ++i) EXPECT_EQ(data_->GetValue(i), kSentinel) << "index " << i;
+    EXPECT_EQ(document_->ReceiveAll(), -sltx::status::kTimeout);
+    for (int i = 0; i < 20; ++i) EXPECT_NE(data_->Values().GetValue(i), kSentinel) << "index " << i;
+    for (int i = 20; i < sltx::reg::kCount; ++i) EXPECT_EQ(data_->Values().GetValue(i), kSentinel) << "index " << i;
     ASSERT_EQ(ui_.boxes.size(), 1u);
     EXPECT_EQ(ui_.boxes[0].text, "ERROR - Communication time out detected.\nCheck the connection.");
     EXPECT_EQ(ui_.boxes[0].icon, sltx::MsgIcon::Stop);
@@ -144,26 +156,25 @@ TEST_F(CameraTest, ReceiveAllStopsAtTheFirstFailureKeepingEarlierValues) {
     EXPECT_TRUE(ui_.statusTexts.empty());  // no main window: no progress
 }
 
-TEST_F(CameraTest, FailedWriteKeepsTheValueAndTheCodeSurvivesSuccess) {
+TEST_F(CameraTest, FailedWriteKeepsTheValueAndReportsOnce) {
     SetSilent(true);
-    EXPECT_EQ(data_->SendRegister(5, 9), -sltx::status::kTimeout);
-    EXPECT_EQ(data_->GetValue(5), 0);
+    EXPECT_EQ(document_->SendRegister(5, 9), -sltx::status::kTimeout);
+    EXPECT_EQ(data_->Values().GetValue(5), 0);
     EXPECT_EQ(ui_.boxes.size(), 1u);
     SetSilent(false);
-    EXPECT_EQ(data_->WriteOne(5, 9), 1);
-    EXPECT_EQ(data_->ReadOne(5), 0);
-    EXPECT_EQ(data_->m_status, sltx::status::kTimeout);
+    EXPECT_EQ(Changed(data_->WriteRegister(5, 9)), 1);
+    EXPECT_EQ(Changed(data_->ReadRegister(5)), 0);
     EXPECT_EQ(ui_.boxes.size(), 1u);
 }
 
 TEST_F(CameraTest, WrappersShowProgressOnlyWithAMainWindow) {
-    EXPECT_EQ(data_->SendRegister(5, 3), 1);
-    EXPECT_EQ(data_->ReceiveRegister(7), 0);
-    EXPECT_EQ(data_->SendAll(), 0);
+    EXPECT_EQ(document_->SendRegister(5, 3), 1);
+    EXPECT_EQ(document_->ReceiveRegister(7), 0);
+    EXPECT_EQ(document_->SendAll(), 0);
     EXPECT_TRUE(ui_.statusTexts.empty());
     ui_.hasMainWindow = true;
-    EXPECT_EQ(data_->SendRegister(5, 4), 1);
-    EXPECT_EQ(data_->ReceiveRegister(7), 0);
+    EXPECT_EQ(document_->SendRegister(5, 4), 1);
+    EXPECT_EQ(document_->ReceiveRegister(7), 0);
     EXPECT_EQ(ui_.statusTexts, (std::vector<std::string>{"Sending Shutter Speed data to camera...",
                                                          "Uploading Shutter Speed data from camera..."}));
     EXPECT_TRUE(ui_.boxes.empty());
@@ -178,8 +189,8 @@ TEST_F(CameraTest, AllRegisterRunsShowEachExchangeAsNofN) {
         std::string text;
         int exchanges;
     };
-    const Run runs[] = {{[&] { return data_->SendAll(); }, "Sending data to camera... ", 36},
-                        {[&] { return data_->ReceiveAll(); }, "Uploading data from camera... ", 71}};
+    const Run runs[] = {{[&] { return document_->SendAll(); }, "Sending data to camera... ", 36},
+                        {[&] { return document_->ReceiveAll(); }, "Uploading data from camera... ", 71}};
     for (const Run& r : runs) {
         ui_.statusTexts.clear();
         EXPECT_GE(r.run(), 0);
@@ -193,7 +204,7 @@ TEST_F(CameraTest, AllRegisterRunsShowEachExchangeAsNofN) {
     Start({});   // a fresh camera, which stops answering after 20 frames
     ui_.statusTexts.clear();
     StopAnsweringAfter(20);
-    EXPECT_LT(data_->ReceiveAll(), 0);
+    EXPECT_LT(document_->ReceiveAll(), 0);
     ASSERT_EQ(ui_.statusTexts.size(), 22u);   // 1 to 21 of 71 (the 21st failed), then "Ready"
     EXPECT_EQ(ui_.statusTexts[20], "Uploading data from camera... 21 of 71");
     EXPECT_EQ(ui_.statusTexts.back(), "Ready");

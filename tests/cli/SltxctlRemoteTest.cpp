@@ -22,6 +22,7 @@
 
 #include "camera/SlDataFile.h"
 #include "sim/Ser2netProcess.h"
+#include "sim/TlsCertificates.h"
 #include "support/SimulatedCamera.h"
 
 extern char** environ;
@@ -192,12 +193,12 @@ TEST_F(SltxctlRemoteTest, NoServerEndsWithExitCodeFourWithinFiveSeconds) {
     const std::string nobody = "rfc2217://127.0.0.1:" + std::to_string(Ser2netProcess::FreePort());
     const RunResult r = Run({"--device", nobody, "--baud", "115200", "read-all", "-o", (m_dir / "x.sl").string()});
     EXPECT_EQ(r.exitCode, 4);
-    EXPECT_EQ(r.err, "ERROR - Can not open communciation port.\n");
+    // The message, then why: the address and the system's reason.
+    EXPECT_EQ(r.err, "ERROR - Can not open communciation port.\n127.0.0.1:" + nobody.substr(nobody.rfind(':') + 1) +
+                         ": connection refused (no server listens on that port)\n");
     EXPECT_LT(r.ms, 5000);
     EXPECT_FALSE(fs::exists(m_dir / "x.sl"));
 }
-
-} // namespace
 
 // A server that hands its port to the next client only after its threads of
 // the previous one have stopped (a few seconds): back-to-back runs all succeed.
@@ -222,3 +223,51 @@ TEST_F(SltxctlRemoteTest, BackToBackRunsAgainstPyserialsExampleServerAllSucceed)
     }
     EXPECT_EQ(codes, std::vector<int>(kRuns, 0));
 }
+
+// rfc2217+tls:// end to end: the CA given on the command line is trusted, a
+// wrong one is refused with the reason (code 4, nothing sent), a plain name
+// on the TLS port is told to add +tls, and --tls-insecure warns on every run.
+TEST_F(SltxctlRemoteTest, TlsServerIsVerifiedAndARefusalSaysWhy) {
+    sltx::sim::TlsCertificates certificates;
+    ASSERT_TRUE(certificates.IsReady()) << certificates.Error();
+    SimulatedCamera camera;
+    ASSERT_TRUE(camera.IsRunning()) << camera.Error();
+    sltx::sim::Ser2netSetup setup;
+    setup.noDelay = true;
+    setup.tlsKey = certificates.ServerKey();
+    setup.tlsCert = certificates.ServerCert();
+    Ser2netProcess server(camera.SlavePath(), setup);
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    constexpr long long kPlainClientBoundMs = 5000;
+    const std::string plain = "rfc2217://127.0.0.1:" + std::to_string(server.Rfc2217Port());
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int exitCode;
+        const char* said;   // on stderr
+    };
+    const Case cases[] = {
+        {"right CA", {"--device", server.Rfc2217Name(), "--tls-ca", certificates.CaCert(), "get", "7"}, 0, ""},
+        {"tcp+tls, right CA", {"--device", server.RawName(), "--tls-ca", certificates.CaCert(), "get", "7"}, 0, ""},
+        {"wrong CA", {"--device", server.Rfc2217Name(), "--tls-ca", certificates.OtherCaCert(), "get", "7"}, 4,
+         "certificate was refused"},
+        {"plain name on the TLS port", {"--device", plain, "get", "7"}, 4, "rfc2217+tls://127.0.0.1:"},
+        {"verification off", {"--device", server.Rfc2217Name(), "--tls-insecure", "get", "7"}, 0,
+         "not verified"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(server.WaitUntilDeviceReleased(kReleaseWait));
+        camera.ClearPayloads();
+        const RunResult run = Run(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        EXPECT_LE(run.ms, kPlainClientBoundMs);
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(camera.Payloads().empty());   // nothing reached the camera
+        }
+    }
+}
+
+} // namespace

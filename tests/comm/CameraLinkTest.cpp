@@ -10,7 +10,6 @@
 #include <string>
 
 #include "comm/CameraConnection.h"
-#include "comm/CameraLinkPort.h"
 #include "support/RecordingHostUi.h"
 
 namespace {
@@ -57,27 +56,24 @@ TEST(CameraLink, UnusableLibrariesFailWithCodeFour) {
     sltx::test::RecordingHostUi host;
     for (const char* library : {"", "/nonexistent/libclser.so", "nosuchgrabber.dll", SLTX_CL_NO_CLOSE}) {
         CameraConnection comm;
-        EXPECT_EQ(comm.OpenCameraLink(library), -4) << library;
-        EXPECT_FALSE(CameraConnection::IsCameraLinkOpen());
+        const CameraLinkOpenResult opened = comm.OpenCameraLink(library);
+        EXPECT_EQ(opened.status.code, 4) << library;
+        EXPECT_FALSE(opened.boardNotOpened) << library;
+        EXPECT_FALSE(comm.IsCameraLinkOpen());
     }
     EXPECT_TRUE(host.boxes.empty());
 }
 
-TEST(CameraLink, BoardThatDoesNotOpenShowsABoxAndLeavesTheChannelClosed) {
+TEST(CameraLink, BoardThatDoesNotOpenIsReportedAndLeavesTheChannelClosed) {
     sltx::test::RecordingHostUi host;
     CameraConnection comm;
-    comm.SetStatus(7);
-    EXPECT_EQ(comm.OpenCameraLink(SLTX_CL_INIT_FAILS), 0);
-    ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].text, "Board Open Error");
-    EXPECT_EQ(host.boxes[0].caption, "Error");
-    EXPECT_EQ(host.boxes[0].icon, sltx::MsgIcon::Stop);
-    EXPECT_EQ(host.boxes[0].buttons, sltx::MsgButtons::Ok);
-    EXPECT_FALSE(host.boxes[0].hasOwner);
-    EXPECT_EQ(comm.m_status, 7);
-    EXPECT_EQ(g_serialRef, nullptr);
+    const CameraLinkOpenResult opened = comm.OpenCameraLink(SLTX_CL_INIT_FAILS);
+    EXPECT_EQ(opened.status.code, 4);
+    EXPECT_TRUE(opened.boardNotOpened);
+    EXPECT_TRUE(host.boxes.empty());   // the desktop and sltxctl say so, not the connection
+    EXPECT_FALSE(comm.IsOpen());
     uint8_t byte = 0;
-    EXPECT_EQ(comm.WriteBytes(&byte, 1, 10), -3);   // traffic falls to the unopened COM port
+    EXPECT_EQ(comm.WriteBytes(&byte, 1, 10).Code(), 3);   // nothing is open
 }
 
 TEST(CameraLink, DllNameFindsTheSharedObjectBesideIt) {
@@ -85,15 +81,15 @@ TEST(CameraLink, DllNameFindsTheSharedObjectBesideIt) {
     const size_t slash = so.rfind('/');
     const std::string stem = so.substr(slash + 4, so.size() - slash - 4 - 3);   // lib<stem>.so
     CameraConnection comm;
-    EXPECT_EQ(comm.OpenCameraLink(so.substr(0, slash + 1) + stem + ".dll"), 0);
-    EXPECT_TRUE(CameraConnection::IsCameraLinkOpen());
+    EXPECT_TRUE(comm.OpenCameraLink(so.substr(0, slash + 1) + stem + ".dll").status.Ok());
+    EXPECT_TRUE(comm.IsCameraLinkOpen());
 }
 
 class CameraLinkFake : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(comm.OpenCameraLink(SLTX_CL_FAKE), 0);
-        ASSERT_TRUE(CameraConnection::IsCameraLinkOpen());
+        ASSERT_TRUE(comm.OpenCameraLink(SLTX_CL_FAKE).status.Ok());
+        ASSERT_TRUE(comm.IsCameraLinkOpen());
         fake = BindFake();
         fake.reset();
     }
@@ -105,100 +101,110 @@ TEST_F(CameraLinkFake, EarlyReturningLibraryIsAskedAgainUntilTheBytesCome) {
     fake.feed("abc", 3, 40);
     uint8_t buffer[4] = {};
     const auto start = Clock::now();
-    EXPECT_EQ(comm.ReadBytes(buffer, 3, 500), 3);
+    const sltx::Result<int32_t> read = comm.ReadBytes(buffer, 3, 500);
+    EXPECT_EQ(read.value, 3);
     EXPECT_GE(MsSince(start), 35);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 3), "abc");
     EXPECT_EQ(fake.firstTimeout(), 500u);   // the per-byte figure is the whole call's time-out
     EXPECT_GE(fake.readCalls(), 2u);
-    EXPECT_EQ(comm.m_status, 0);
+    EXPECT_EQ(read.Code(), 0);
 }
 
 TEST_F(CameraLinkFake, SilentLibraryIsWaitedOutWithoutSpinningAndStoresTimeOut) {
     uint8_t byte = 0;
     const auto start = Clock::now();
-    EXPECT_EQ(comm.ReadBytes(&byte, 1, 100), 0);
+    const sltx::Result<int32_t> read = comm.ReadBytes(&byte, 1, 100);
+    EXPECT_EQ(read.value, 0);
     EXPECT_GE(MsSince(start), 100);
-    EXPECT_EQ(comm.m_status, 5);
+    EXPECT_EQ(read.Code(), 5);
     EXPECT_LE(fake.readCalls(), 60u);   // short sleeps between empty answers
 }
 
-// A host that takes turns while the camera is waited for, in front of the
-// fixture's host for its lifetime.
-class TurnTakingHost : public sltx::test::RecordingHostUi {
+// A host that takes turns while the camera is waited for.
+class TurnTakingHost : public sltx::WaitHost {
 public:
-    explicit TurnTakingHost(sltx::HostUi& previous) : m_previous(previous) {}
-    ~TurnTakingHost() override { sltx::SetHostUi(&m_previous); }
     int WaitSliceMs() const override { return 10; }
     void WhileWaiting() override { ++turns; }
     int turns = 0;
-
-private:
-    sltx::HostUi& m_previous;
 };
 
 TEST_F(CameraLinkFake, ReadsAreAskedForInSlicesWithTheHostsTurnsBetweenAndKeepTheirDeadline) {
-    TurnTakingHost host(sltx::GetHostUi());
+    TurnTakingHost host;
+    comm.SetWaitHost(&host);
     fake.feed("ab", 2, 150);
     uint8_t buffer[2] = {};
     auto start = Clock::now();
-    EXPECT_EQ(comm.ReadBytes(buffer, 2, 400), 2);
+    const sltx::Result<int32_t> read = comm.ReadBytes(buffer, 2, 400);
+    EXPECT_EQ(read.value, 2);
     EXPECT_GE(MsSince(start), 145);
     EXPECT_LE(fake.firstTimeout(), 10u);
     EXPECT_GE(host.turns, 5);
-    EXPECT_EQ(comm.m_status, 0);
+    EXPECT_EQ(read.Code(), 0);
 
     host.turns = 0;
     uint8_t byte = 0;
     start = Clock::now();
-    EXPECT_EQ(comm.ReadBytes(&byte, 1, 200), 0);
+    const sltx::Result<int32_t> silent = comm.ReadBytes(&byte, 1, 200);
+    EXPECT_EQ(silent.value, 0);
     const long long took = MsSince(start);
     EXPECT_GE(took, 200);
     EXPECT_LT(took, 300);
     EXPECT_GE(host.turns, 8);
-    EXPECT_EQ(comm.m_status, 5);
+    EXPECT_EQ(silent.Code(), 5);
+    comm.SetWaitHost(nullptr);
 }
 
 TEST_F(CameraLinkFake, ReportedCountsAreClampedToTheRequest) {
     fake.overReport(1);
     fake.feed("abcdef", 6, 0);
     uint8_t buffer[8] = {};
-    EXPECT_EQ(comm.ReadBytes(buffer, 2, 50), 2);
+    EXPECT_EQ(comm.ReadBytes(buffer, 2, 50).value, 2);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 2), "ab");
 }
 
 TEST_F(CameraLinkFake, RefusedWriteIsOneLibraryCallWithItsCountAndTimeOut) {
     const uint8_t bytes[] = {0x05};
-    EXPECT_EQ(comm.WriteBytes(bytes, 1, 20), 1);
+    EXPECT_EQ(comm.WriteBytes(bytes, 1, 20).value, 1);
     EXPECT_STREQ(fake.written(), "\x05");
     EXPECT_EQ(fake.writeCalls(), 1u);
     fake.refuseWrites(1);
     const auto start = Clock::now();
-    EXPECT_EQ(comm.WriteBytes(bytes, 1, 200), 0);
+    const sltx::Result<int32_t> refused = comm.WriteBytes(bytes, 1, 200);
+    EXPECT_EQ(refused.value, 0);
     // The library has answered: no polling of it for the rest of the time-out.
     EXPECT_EQ(fake.writeCalls(), 2u);
     EXPECT_LT(MsSince(start), 100);
-    EXPECT_EQ(comm.m_status, 5);
+    EXPECT_EQ(refused.Code(), 5);
 }
 
 TEST_F(CameraLinkFake, PurgeDrainsPendingInputAndSucceeds) {
     fake.feed("stale", 5, 0);
-    EXPECT_EQ(comm.Purge(sltx::proto::kPurgeBoth), 0);
+    EXPECT_TRUE(comm.Purge(sltx::proto::kPurgeBoth).Ok());
     uint8_t byte = 0;
-    EXPECT_EQ(comm.ReadBytes(&byte, 1, 10), 0);
+    EXPECT_EQ(comm.ReadBytes(&byte, 1, 10).value, 0);
     // A silent camera on this channel reports a time-out, not a missing COM port.
     comm.SetTimeouts([] {
         sltx::ProtocolTimeouts t;
         t.ackAfterEnqMs = 10;
         return t;
     }());
-    EXPECT_EQ(comm.SendFrame("00"), -5);
+    EXPECT_EQ(comm.SendFrame("00").code, 5);
 }
 
 TEST_F(CameraLinkFake, CloseTwiceClosesTheChannelOnce) {
-    EXPECT_EQ(comm.Close(), 0);
-    EXPECT_EQ(comm.Close(), 0);
+    comm.Close();
+    comm.Close();
     EXPECT_EQ(fake.closeCalls(), 1u);
-    EXPECT_FALSE(CameraConnection::IsCameraLinkOpen());
+    EXPECT_FALSE(comm.IsCameraLinkOpen());
+}
+
+TEST_F(CameraLinkFake, TwoConnectionsShareTheLoadedLibraryAndCloseTheirOwnPorts) {
+    CameraConnection second;
+    ASSERT_TRUE(second.OpenCameraLink(SLTX_CL_FAKE).status.Ok());
+    second.Close();
+    EXPECT_EQ(fake.closeCalls(), 1u);
+    EXPECT_TRUE(comm.IsCameraLinkOpen());   // the first port stays open
+    EXPECT_TRUE(comm.Purge(sltx::proto::kPurgeRxClear).Ok());
 }
 
 } // namespace

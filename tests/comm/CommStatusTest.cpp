@@ -10,17 +10,28 @@
 
 namespace {
 
-TEST(CommStatus, CodeOneKeepsTheInnerCodeAndNeverStoresItself) {
-    CommStatus fresh;
-    EXPECT_EQ(fresh.SetStatus(1), 0);
-    EXPECT_EQ(fresh.m_status, 0);
+// A status is its code alone: code 1 is a failure like any other, and a
+// result carries the status of the call that made it next to its value.
+TEST(CommStatus, StatusAndResultCarryTheCodeOfTheCall) {
+    const sltx::Status ok;
+    EXPECT_TRUE(ok.Ok());
+    EXPECT_EQ(ok.code, 0);
 
-    CommStatus error;
-    EXPECT_EQ(error.SetStatus(7), -7);
-    EXPECT_EQ(error.SetStatus(1), -7);
-    EXPECT_EQ(error.m_status, 7);
-    EXPECT_EQ(error.SetStatus(5), -5);
-    EXPECT_EQ(error.m_status, 5);
+    const sltx::Status software = sltx::status::kSoftwareError;
+    EXPECT_TRUE(software.Failed());
+    EXPECT_EQ(software.code, 1);
+
+    const sltx::Status overlap(7, "why");
+    EXPECT_EQ(overlap.code, 7);
+    EXPECT_EQ(overlap.cause, "why");
+    EXPECT_EQ(overlap.Message(), sltx::StatusMessageFor(7));
+
+    const sltx::Result<int32_t> failed = sltx::Status(5);
+    EXPECT_TRUE(failed.Failed());
+    EXPECT_EQ(failed.Code(), 5);
+    const sltx::Result<int32_t> read(sltx::Status(), 42);
+    EXPECT_TRUE(read.Ok());
+    EXPECT_EQ(read.value, 42);
 }
 
 // Every code's message exactly as the user reads it, blanks included.
@@ -57,14 +68,12 @@ TEST(CommStatus, EveryCodeHasItsMessageAndOutOfRangeCodesReadAsSoftwareError) {
     };
     static_assert(std::size(messages) == sltx::status::kHighest + 1);
     for (int code = 0; code <= sltx::status::kHighest; ++code) {
-        EXPECT_EQ(CommStatus::StatusMessageFor(code), std::string("ERROR - ") + messages[code]) << "code " << code;
+        EXPECT_EQ(sltx::StatusMessageFor(code), std::string("ERROR - ") + messages[code]) << "code " << code;
     }
     for (int code : {-3, -1, 28, 1000}) {
-        EXPECT_EQ(CommStatus::StatusMessageFor(code), "ERROR - This should be a software error.") << code;
+        EXPECT_EQ(sltx::StatusMessageFor(code), "ERROR - This should be a software error.") << code;
     }
-    CommStatus error;
-    error.SetStatus(20);
-    EXPECT_EQ(error.GetStatusMessage(), "ERROR - Unexpected character received from camera unit.");
+    EXPECT_EQ(sltx::Status(20).Message(), "ERROR - Unexpected character received from camera unit.");
 }
 
 TEST(CommStatus, FirstLineErrorFlagInTheFixedOrderDecides) {

@@ -145,11 +145,9 @@ TEST(ProtocolCodec, CheckReplyReportsTheFirstFailingTest) {
         {WithChecksum("\x02" "XYZXYZ\x03"), 0},   // data characters are not tested here
     };
     for (const Case& c : cases) {
-        CameraConnection comm;
-        const int32_t result =
-            comm.CheckReply(reinterpret_cast<const uint8_t*>(c.reply.data()), static_cast<int32_t>(c.reply.size()));
-        EXPECT_EQ(result, -c.status);
-        EXPECT_EQ(comm.m_status, c.status);
+        const sltx::Status result = CameraConnection::CheckReply(reinterpret_cast<const uint8_t*>(c.reply.data()),
+                                                                 static_cast<int32_t>(c.reply.size()));
+        EXPECT_EQ(result.code, c.status) << c.reply;
     }
 }
 

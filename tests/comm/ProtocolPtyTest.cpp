@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(peer.Failure(), "");
         comm.SetTimeouts(sltx::test::FastTimeouts());
-        ASSERT_EQ(comm.OpenDevice(peer.SlavePath(), 115200), 0);
+        ASSERT_EQ(comm.OpenDevice(peer.SlavePath(), 115200).code, 0);
     }
 
     ScriptedPeer peer;
@@ -48,11 +48,10 @@ TEST_F(ProtocolPty, WriteRegisterSendsEnquiryThenTheFrameAndTracesEveryBlock) {
         traced += (sent ? ">" : "<") + std::string(reinterpret_cast<const char*>(bytes), count);
     });
 
-    EXPECT_EQ(comm.WriteRegister(0x01, 0xFF, 0x01, 0x08, 0, 0xFF, 10), 0);
+    EXPECT_EQ(comm.WriteRegister(0x01, 0xFF, 0x01, 0x08, 0, 0xFF, 10).code, 0);
     EXPECT_EQ(peer.Finish(), kEnq + frame);
     EXPECT_EQ(peer.Failure(), "");
     EXPECT_EQ(traced, ">" + kEnq + "<" + kAck + ">" + frame + "<" + kAck);
-    EXPECT_EQ(comm.m_status, 0);
 }
 
 TEST_F(ProtocolPty, ReadRegisterDecodesTheReplyAndAcknowledgesIt) {
@@ -60,9 +59,9 @@ TEST_F(ProtocolPty, ReadRegisterDecodesTheReplyAndAcknowledgesIt) {
         .Expect(ScriptedPeer::Frame("01FF810A000000"), kAck + ScriptedPeer::Reply("123400"))
         .Expect(kAck);
     peer.Start();
-    int32_t value = -1;
-    EXPECT_EQ(comm.ReadRegister(0x01, 0xFF, 0x81, 0x0A, 0, 0x0FFF, &value), 0);
-    EXPECT_EQ(value, 4660);
+    const sltx::Result<int32_t> read = comm.ReadRegister(0x01, 0xFF, 0x81, 0x0A, 0, 0x0FFF);
+    EXPECT_EQ(read.Code(), 0);
+    EXPECT_EQ(read.value, 4660);
     EXPECT_EQ(peer.Finish(), kEnq + ScriptedPeer::Frame("01FF810A000000") + kAck);
     EXPECT_EQ(peer.Failure(), "");
 }
@@ -74,8 +73,8 @@ TEST_F(ProtocolPty, PayloadsUpToTwentyTwoCharactersAreFramed) {
     peer.Expect(kEnq, kAck).Expect(ScriptedPeer::Frame(longest), kAck);
     peer.Expect(kEnq, kAck).Expect(emptyFrame, kAck);
     peer.Start();
-    EXPECT_EQ(comm.SendFrame(longest.c_str()), 0);
-    EXPECT_EQ(comm.SendFrame(""), 0);
+    EXPECT_EQ(comm.SendFrame(longest.c_str()).code, 0);
+    EXPECT_EQ(comm.SendFrame("").code, 0);
     EXPECT_EQ(peer.Finish().size(), 1 + 26 + 1 + 4u);
     EXPECT_EQ(peer.Failure(), "");
 }
@@ -83,10 +82,9 @@ TEST_F(ProtocolPty, PayloadsUpToTwentyTwoCharactersAreFramed) {
 TEST_F(ProtocolPty, TooLongPayloadFailsWithoutSendingAnything) {
     peer.Start();
     const std::string tooLong(23, 'A');
-    char reply[8];
-    EXPECT_EQ(comm.SendFrame(tooLong.c_str()), -26);
-    EXPECT_EQ(comm.SendAndReceive(tooLong.c_str(), reply), -26);
-    EXPECT_EQ(comm.m_status, 26);
+    EXPECT_EQ(comm.SendFrame(tooLong.c_str()).code, 26);
+    const sltx::Result<std::string> reply = comm.SendAndReceive(tooLong.c_str());
+    EXPECT_EQ(reply.Code(), 26);
     EXPECT_EQ(peer.Finish(), "");
 }
 
@@ -95,7 +93,7 @@ TEST_F(ProtocolPty, EnquiryRefusedFourTimesEndsWithUnexpectedCharacter) {
         peer.Expect(kEnq, kNak);
     }
     peer.Start();
-    EXPECT_EQ(comm.SendFrame("01FF01080A0000"), -20);
+    EXPECT_EQ(comm.SendFrame("01FF01080A0000").code, 20);
     EXPECT_EQ(peer.Finish(), Times(kEnq, 4));
     EXPECT_EQ(peer.Failure(), "");
 }
@@ -107,7 +105,7 @@ TEST_F(ProtocolPty, RefusedFrameIsRepeatedWithoutANewEnquiry) {
         peer.Expect(frame, kNak);
     }
     peer.Start();
-    EXPECT_EQ(comm.SendFrame("01FF01080A0000"), -20);
+    EXPECT_EQ(comm.SendFrame("01FF01080A0000").code, 20);
     EXPECT_EQ(peer.Finish(), kEnq + Times(frame, 4));
     EXPECT_EQ(peer.Failure(), "");
 }
@@ -129,12 +127,12 @@ TEST_F(ProtocolPty, LateAckOfAnUnansweredEnquiryIsNotTakenForTheFramesAck) {
         ScriptedPeer camera;
         CameraConnection pc;
         pc.SetTimeouts(sltx::test::FastTimeouts());
-        ASSERT_EQ(pc.OpenDevice(camera.SlavePath(), 115200), 0);
+        ASSERT_EQ(pc.OpenDevice(camera.SlavePath(), 115200).code, 0);
         camera.Expect(kEnq).Expect(kEnq, kAck).SayAfter(c.secondAckDelayMs, kAck);
         for (int i = 0; i < c.refusals; ++i) camera.Expect(frame, kNak);
         if (c.result == 0) camera.Expect(frame, kAck);
         camera.Start();
-        EXPECT_EQ(pc.SendFrame("01FF01080A0000"), c.result);
+        EXPECT_EQ(-pc.SendFrame("01FF01080A0000").code, c.result);
         EXPECT_EQ(camera.Finish(), Times(kEnq, 2) + Times(frame, c.result == 0 ? c.refusals + 1 : 4));
         EXPECT_EQ(camera.Failure(), "");
     }
@@ -152,8 +150,8 @@ TEST_F(ProtocolPty, LateAckAfterAFailedExchangeDoesNotReachTheNextOne) {
     peer.SayAfter(lateMs, kAck).Expect(kEnq, kAck);
     for (int i = 0; i < 4; ++i) peer.Expect(second, kNak);
     peer.Start();
-    EXPECT_EQ(comm.SendFrame("01FF01080A0000"), -5);
-    EXPECT_EQ(comm.SendFrame("01FF01080B0000"), -20);
+    EXPECT_EQ(comm.SendFrame("01FF01080A0000").code, 5);
+    EXPECT_EQ(comm.SendFrame("01FF01080B0000").code, 20);
     EXPECT_EQ(peer.Finish(), kEnq + Times(first, 4) + kEnq + Times(second, 4));
     EXPECT_EQ(peer.Failure(), "");
 }
@@ -165,7 +163,7 @@ TEST_F(ProtocolPty, RefusedEnquiryIsFollowedByTheFrameAtOnce) {
     peer.Expect(kEnq, kNak).Expect(kEnq, kAck).Expect(frame, kAck);
     peer.Start();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(comm.SendFrame("01FF01080A0000"), 0);
+    EXPECT_EQ(comm.SendFrame("01FF01080A0000").code, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start,
               std::chrono::milliseconds(sltx::test::FastTimeouts().ackAfterEnqMs));
     EXPECT_EQ(peer.Finish(), Times(kEnq, 2) + frame);
@@ -175,9 +173,8 @@ TEST_F(ProtocolPty, FrameAcceptedOnTheThirdTrySucceeds) {
     const std::string frame = ScriptedPeer::Frame("00FF0100FF0000");
     peer.Expect(kEnq, kAck).Expect(frame, kNak).Expect(frame, "?").Expect(frame, kAck);
     peer.Start();
-    EXPECT_EQ(comm.WriteRegister(0x00, 0xFF, 0x01, 0x00, 0, 0xFF, -1), 0);
+    EXPECT_EQ(comm.WriteRegister(0x00, 0xFF, 0x01, 0x00, 0, 0xFF, -1).code, 0);
     EXPECT_EQ(peer.Finish(), kEnq + Times(frame, 3));
-    EXPECT_EQ(comm.m_status, 20);   // success never clears the stored code
 }
 
 TEST_F(ProtocolPty, CorruptReplyDrawsANakAndTheRepetitionIsAccepted) {
@@ -187,12 +184,11 @@ TEST_F(ProtocolPty, CorruptReplyDrawsANakAndTheRepetitionIsAccepted) {
         .Expect(kNak, ScriptedPeer::Reply("341200"))
         .Expect(kAck);
     peer.Start();
-    int32_t value = 0;
-    EXPECT_EQ(comm.ReadRegister(0x01, 0xFF, 0x90, 0x00, 0, 0xFFFF, &value), 0);
-    EXPECT_EQ(value, 4660);
+    const sltx::Result<int32_t> read = comm.ReadRegister(0x01, 0xFF, 0x90, 0x00, 0, 0xFFFF);
+    EXPECT_EQ(read.Code(), 0);
+    EXPECT_EQ(read.value, 4660);
     EXPECT_EQ(peer.Finish(), kEnq + frame + kNak + kAck);
     EXPECT_EQ(peer.Failure(), "");
-    EXPECT_EQ(comm.m_status, 25);
 }
 
 TEST_F(ProtocolPty, FourCorruptRepliesEndEachMessageAttempt) {
@@ -208,9 +204,9 @@ TEST_F(ProtocolPty, FourCorruptRepliesEndEachMessageAttempt) {
         expected += kEnq + frame + Times(kNak, 4);
     }
     peer.Start();
-    char reply[8] = "unset";
-    EXPECT_EQ(comm.SendAndReceive("01FF9000000000", reply), -25);
-    EXPECT_STREQ(reply, "unset");
+    const sltx::Result<std::string> reply = comm.SendAndReceive("01FF9000000000");
+    EXPECT_EQ(reply.Code(), 25);
+    EXPECT_EQ(reply.value, "");
     EXPECT_EQ(peer.Finish(), expected);
     EXPECT_EQ(peer.Failure(), "");
 }
@@ -226,21 +222,20 @@ TEST_F(ProtocolPty, ReplyRepeatedAfterTheFourthNakIsDroppedBeforeTheNextAttempt)
     peer.Expect(kNak, bad);
     peer.Expect(kEnq, kAck).Expect(frame, kAck + ScriptedPeer::Reply("341200")).Expect(kAck);
     peer.Start();
-    char reply[8] = "unset";
-    EXPECT_EQ(comm.SendAndReceive("01FF9000000000", reply), 6);
-    EXPECT_STREQ(reply, "341200");
+    const sltx::Result<std::string> reply = comm.SendAndReceive("01FF9000000000");
+    EXPECT_TRUE(reply.Ok());
+    EXPECT_EQ(reply.value, "341200");
     EXPECT_EQ(peer.Finish(), kEnq + frame + Times(kNak, 4) + kEnq + frame + kAck);
     EXPECT_EQ(peer.Failure(), "");
-    EXPECT_EQ(comm.m_status, 25);   // dropping the repetition stores nothing
 }
 
 TEST_F(ProtocolPty, NonHexReplyDataIsAcknowledgedButTheReadFails) {
     const std::string frame = ScriptedPeer::Frame("01FF810A000000");
     peer.Expect(kEnq, kAck).Expect(frame, kAck + ScriptedPeer::Reply("12G400")).Expect(kAck);
     peer.Start();
-    int32_t value = 99;
-    EXPECT_EQ(comm.ReadRegister(0x01, 0xFF, 0x81, 0x0A, 0, 0x0FFF, &value), -24);
-    EXPECT_EQ(value, 0);
+    const sltx::Result<int32_t> read = comm.ReadRegister(0x01, 0xFF, 0x81, 0x0A, 0, 0x0FFF);
+    EXPECT_EQ(read.Code(), 24);
+    EXPECT_EQ(read.value, 0);
     EXPECT_EQ(peer.Finish(), kEnq + frame + kAck);
 }
 
@@ -248,15 +243,15 @@ TEST_F(ProtocolPty, BytesBeforeTheReplyStxAreDropped) {
     const std::string frame = ScriptedPeer::Frame("01FF810A000000");
     peer.Expect(kEnq, kAck).Expect(frame, kAck + kNak + "noise\x03\x06" + ScriptedPeer::Reply("12FF00")).Expect(kAck);
     peer.Start();
-    int32_t value = 0;
-    EXPECT_EQ(comm.ReadRegister(0x01, 0xFF, 0x81, 0x0A, 0, 0xFF, &value), 0);
-    EXPECT_EQ(value, 65298);   // a one-byte common register reads the whole reply word
+    const sltx::Result<int32_t> read = comm.ReadRegister(0x01, 0xFF, 0x81, 0x0A, 0, 0xFF);
+    EXPECT_EQ(read.Code(), 0);
+    EXPECT_EQ(read.value, 65298);   // a one-byte common register reads the whole reply word
     EXPECT_EQ(peer.Finish(), kEnq + frame + kAck);
 }
 
 TEST_F(ProtocolPty, SilentCameraTimesOutAfterFourEnquiries) {
     peer.Start();
-    EXPECT_EQ(comm.SendFrame("01FF01080A0000"), -5);
+    EXPECT_EQ(comm.SendFrame("01FF01080A0000").code, 5);
     EXPECT_EQ(peer.Finish(), Times(kEnq, 4));
 }
 
@@ -266,8 +261,8 @@ TEST_F(ProtocolPty, CameraThatOnlyAcknowledgesIsAskedFourTimes) {
         peer.Expect(kEnq, kAck).Expect(frame, kAck);
     }
     peer.Start();
-    char reply[8];
-    EXPECT_EQ(comm.SendAndReceive("01FF01080A0000", reply), -5);
+    const sltx::Result<std::string> reply = comm.SendAndReceive("01FF01080A0000");
+    EXPECT_EQ(reply.Code(), 5);
     EXPECT_EQ(peer.Finish(), Times(kEnq + frame, 4));
     EXPECT_EQ(peer.Failure(), "");
 }
@@ -280,9 +275,9 @@ TEST_F(ProtocolPty, ShortReplyEndsTheMessageAttemptAfterItsByteTimeOut) {
         .Expect(frame, kAck + ScriptedPeer::Reply("123400"))
         .Expect(kAck);
     peer.Start();
-    char reply[8];
-    EXPECT_EQ(comm.SendAndReceive("01FF810A000000", reply), 6);
-    EXPECT_STREQ(reply, "123400");
+    const sltx::Result<std::string> reply = comm.SendAndReceive("01FF810A000000");
+    EXPECT_TRUE(reply.Ok());
+    EXPECT_EQ(reply.value, "123400");
     EXPECT_EQ(peer.Finish(), kEnq + frame + kEnq + frame + kAck);
     EXPECT_EQ(peer.Failure(), "");
 }
@@ -293,9 +288,9 @@ TEST_F(ProtocolPty, StaleBytesFromAnEarlierExchangeArePurged) {
     peer.Expect(kEnq, kAck).Expect(ScriptedPeer::Frame("01FF810A000000"), kAck + ScriptedPeer::Reply("123400"));
     peer.Expect(kAck);
     peer.Start();
-    char reply[8];
-    EXPECT_EQ(comm.SendAndReceive("01FF810A000000", reply), 6);
-    EXPECT_STREQ(reply, "123400");
+    const sltx::Result<std::string> reply = comm.SendAndReceive("01FF810A000000");
+    EXPECT_TRUE(reply.Ok());
+    EXPECT_EQ(reply.value, "123400");
     EXPECT_EQ(peer.Finish(), "\x05" + ScriptedPeer::Frame("01FF810A000000") + kAck);
     EXPECT_EQ(peer.Failure(), "");
 }

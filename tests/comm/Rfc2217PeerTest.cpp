@@ -26,6 +26,7 @@
 #include "comm/CameraConnection.h"
 #include "platform/Rfc2217Channel.h"
 #include "platform/TelnetCodec.h"
+#include "support/ResultCodes.h"
 
 namespace {
 
@@ -251,7 +252,7 @@ TEST(Rfc2217Peer, OpenNegotiatesOrFailsWithinItsBound) {
         TelnetPeer peer(c.behaviour);
         CameraConnection comm;
         const auto start = Clock::now();
-        EXPECT_EQ(comm.OpenDevice(peer.Name(), 115200), c.result);
+        EXPECT_EQ(-comm.OpenDevice(peer.Name(), 115200).code, c.result);
         EXPECT_LE(MsSince(start), sltx::Rfc2217Channel::kSettingsAnswerWaitMs + 500);
         EXPECT_EQ(comm.IsPortOpen(), c.result == 0);
         if (c.result != 0) continue;
@@ -271,9 +272,9 @@ TEST(Rfc2217Peer, IacBytesInTheDataTravelDoubledAndArriveOnce) {
     PeerBehaviour behaviour;
     TelnetPeer peer(behaviour);
     CameraConnection comm;
-    ASSERT_EQ(comm.OpenDevice(peer.Name(), 9600), 0);
+    ASSERT_EQ(comm.OpenDevice(peer.Name(), 9600).code, 0);
     const Bytes sent = {0x02, 0xFF, 0x03, 0xFF, 0xFF};
-    ASSERT_EQ(comm.WriteBytes(sent.data(), static_cast<int32_t>(sent.size()), 100), 5);
+    ASSERT_EQ(sltx::test::Moved(comm.WriteBytes(sent.data(), static_cast<int32_t>(sent.size()), 100)), 5);
     ASSERT_TRUE(peer.WaitForData(sent.size(), std::chrono::seconds(2)));
     EXPECT_EQ(peer.Data(), sent);
     const Bytes raw = peer.Raw();
@@ -285,9 +286,9 @@ TEST(Rfc2217Peer, IacBytesInTheDataTravelDoubledAndArriveOnce) {
     // The first read takes the first segment whole and stops after 0x41.
     peer.SendRaw({0x41, 0xFF});
     uint8_t got[4] = {};
-    ASSERT_EQ(comm.ReadBytes(got, 1, 100), 1) << comm.GetStatusMessage();
+    ASSERT_EQ(sltx::test::Moved(comm.ReadBytes(got, 1, 100)), 1);
     peer.SendRaw({0xFF, 0xFF, 0xF1, 0x42, 0xFF, 0xFB, tn::kOptionSuppressGoAhead, 0x43});
-    ASSERT_EQ(comm.ReadBytes(got + 1, 3, 100), 3) << comm.GetStatusMessage();
+    ASSERT_EQ(sltx::test::Moved(comm.ReadBytes(got + 1, 3, 100)), 3);
     EXPECT_EQ(Bytes(got, got + 4), (Bytes{0x41, 0xFF, 0x42, 0x43}));
 }
 
@@ -297,10 +298,10 @@ TEST(Rfc2217Peer, WhatTheDeviceHeldIsDroppedAtTheOpenAndOnlyADirtyLineIsPurgedAt
     behaviour.purgeTakes = std::chrono::milliseconds(kServerPurgeMs);
     TelnetPeer peer(behaviour);
     CameraConnection comm;
-    ASSERT_EQ(comm.OpenDevice(peer.Name(), 9600), 0);
+    ASSERT_EQ(comm.OpenDevice(peer.Name(), 9600).code, 0);
     uint8_t byte = 0;
-    EXPECT_EQ(comm.Purge(sltx::proto::kPurgeBoth), 0);
-    EXPECT_EQ(comm.ReadBytes(&byte, 1, 20), -sltx::status::kTimeout);
+    EXPECT_EQ(comm.Purge(sltx::proto::kPurgeBoth).code, 0);
+    EXPECT_EQ(sltx::test::Moved(comm.ReadBytes(&byte, 1, 20)), -sltx::status::kTimeout);
     const auto purgesSent = [&peer] {
         const auto commands = peer.Commands();
         return std::count(commands.begin(), commands.end(), std::pair<uint8_t, uint32_t>{kPurgeData, 1});
@@ -312,11 +313,11 @@ TEST(Rfc2217Peer, WhatTheDeviceHeldIsDroppedAtTheOpenAndOnlyADirtyLineIsPurgedAt
     peer.SendRaw({'S', 'T', 'A', 'L', 'E'});
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const auto start = Clock::now();
-    EXPECT_EQ(comm.Purge(sltx::proto::kPurgeBoth), 0);
+    EXPECT_EQ(comm.Purge(sltx::proto::kPurgeBoth).code, 0);
     EXPECT_GE(MsSince(start), kServerPurgeMs);
     EXPECT_EQ(purgesSent(), 1);
     peer.SendRaw({0x06});
-    EXPECT_EQ(comm.ReadBytes(&byte, 1, 100), 1);
+    EXPECT_EQ(sltx::test::Moved(comm.ReadBytes(&byte, 1, 100)), 1);
     EXPECT_EQ(byte, 0x06);
 }
 
@@ -325,17 +326,17 @@ TEST(Rfc2217Peer, AServerThatNeverAnswersPurgesIsWaitedForOnceAndBriefly) {
     behaviour.answerPurge = false;
     TelnetPeer peer(behaviour);
     CameraConnection comm;
-    ASSERT_EQ(comm.OpenDevice(peer.Name(), 9600), 0);
+    ASSERT_EQ(comm.OpenDevice(peer.Name(), 9600).code, 0);
     for (int round = 0; round < 3; ++round) {
         peer.SendRaw({'S', 'T', 'A', 'L', 'E'});
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const auto start = Clock::now();
-        EXPECT_EQ(comm.Purge(sltx::proto::kPurgeBoth), 0);
+        EXPECT_EQ(comm.Purge(sltx::proto::kPurgeBoth).code, 0);
         EXPECT_LE(MsSince(start), round == 0 ? sltx::Rfc2217Channel::kPurgeAnswerWaitMs + 200 : 50);
     }
     peer.SendRaw({0x06});
     uint8_t ack = 0;
-    EXPECT_EQ(comm.ReadBytes(&ack, 1, 100), 1);
+    EXPECT_EQ(sltx::test::Moved(comm.ReadBytes(&ack, 1, 100)), 1);
     EXPECT_EQ(ack, 0x06);
 }
 
@@ -343,16 +344,17 @@ TEST(Rfc2217Peer, AConnectionThatDropsIsALostChannelAtOnce) {
     PeerBehaviour behaviour;
     TelnetPeer peer(behaviour);
     CameraConnection comm;
-    ASSERT_EQ(comm.OpenDevice(peer.Name(), 9600), 0);
+    ASSERT_EQ(comm.OpenDevice(peer.Name(), 9600).code, 0);
     peer.CloseConnection();
     uint8_t byte = 0;
     auto start = Clock::now();
-    EXPECT_EQ(comm.ReadBytes(&byte, 1, 1000), -sltx::status::kIoError);
+    EXPECT_EQ(sltx::test::Moved(comm.ReadBytes(&byte, 1, 1000)), -sltx::status::kIoError);
     EXPECT_LT(MsSince(start), 500);
     start = Clock::now();
     const uint8_t enq = 0x05;
-    EXPECT_EQ(comm.WriteBytes(&enq, 1, 1000), 0);
-    EXPECT_EQ(comm.m_status, sltx::status::kIoError);
+    const sltx::Result<int32_t> written = comm.WriteBytes(&enq, 1, 1000);
+    EXPECT_EQ(written.value, 0);
+    EXPECT_EQ(written.Code(), sltx::status::kIoError);
     EXPECT_LT(MsSince(start), 500);
 }
 

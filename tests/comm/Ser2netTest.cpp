@@ -19,18 +19,18 @@
 #include <thread>
 #include <vector>
 
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "camera/RegisterIndex.h"
 #include "platform/ChannelOpener.h"
-#include "support/RecordingHostUi.h"
 #include "sim/Ser2netProcess.h"
+#include "support/ResultCodes.h"
 #include "support/SimulatedCamera.h"
 #include "support/TestTimeouts.h"
 
 namespace {
 
 using sltx::test::FastTimeouts;
-using sltx::test::RecordingHostUi;
+using sltx::test::Changed;
 using sltx::sim::Ser2netProcess;
 using sltx::test::SimulatedCamera;
 using Clock = std::chrono::steady_clock;
@@ -54,9 +54,9 @@ speed_t LineSpeedOf(const std::string& device) {
     return ok ? cfgetospeed(&t) : 0;
 }
 
-std::array<int32_t, sltx::reg::kCount> ValuesOf(const Camera& data) {
+std::array<int32_t, sltx::reg::kCount> ValuesOf(const CameraSession& data) {
     std::array<int32_t, sltx::reg::kCount> values{};
-    for (int i = 0; i < sltx::reg::kCount; ++i) values[i] = data.GetValue(i);
+    for (int i = 0; i < sltx::reg::kCount; ++i) values[i] = data.Values().GetValue(i);
     return values;
 }
 
@@ -72,32 +72,32 @@ protected:
         ASSERT_TRUE(m_camera.IsRunning()) << m_camera.Error();
         ASSERT_TRUE(m_server.IsRunning()) << m_server.Error();
     }
-    Camera& Open(Camera& data, const std::string& name, int32_t baud) {
-        data.SetTimeouts(FastTimeouts());
+    CameraSession& Open(CameraSession& data, const std::string& name, int32_t baud) {
+        data.Connection().SetTimeouts(FastTimeouts());
         EXPECT_TRUE(m_server.WaitUntilDeviceReleased(kReleaseWait));
-        EXPECT_EQ(data.OpenDevice(name, baud), 0) << name << ": " << data.GetStatusMessage();
+        const sltx::Status opened = data.Connection().OpenDevice(name, baud);
+        EXPECT_EQ(opened.code, 0) << name << ": " << opened.Message() << " " << opened.cause;
         return data;
     }
 
-    RecordingHostUi m_ui;
     SimulatedCamera m_camera;
     Ser2netProcess m_server{m_camera.SlavePath()};
 };
 
 TEST_F(Ser2netTest, ReadAllOverRfc2217ReadsTheCameraAndSetsTheFarLineSpeed) {
-    Camera straight;
+    CameraSession straight;
     Open(straight, m_camera.SlavePath(), 9600);
-    ASSERT_EQ(straight.ReadAll(), 1) << straight.GetStatusMessage();
-    straight.Close();
+    ASSERT_EQ(straight.ReadAll().status.code, 0);
+    straight.Connection().Close();
 
     for (const auto& [baud, speed] : {std::pair{115200, B115200}, std::pair{9600, B9600}}) {
         SCOPED_TRACE(baud);
-        Camera remote;
+        CameraSession remote;
         Open(remote, m_server.Rfc2217Name(), baud);
         EXPECT_EQ(LineSpeedOf(m_camera.SlavePath()), speed);
-        ASSERT_EQ(remote.ReadAll(), 1) << remote.GetStatusMessage();
+        ASSERT_EQ(remote.ReadAll().status.code, 0);
         EXPECT_EQ(ValuesOf(remote), ValuesOf(straight));
-        EXPECT_EQ(remote.ReadOne(sltx::reg::kCount - 2), 0);   // a single get as well
+        EXPECT_EQ(Changed(remote.ReadRegister(sltx::reg::kCount - 2)), 0);   // a single get as well
     }
 }
 
@@ -107,34 +107,34 @@ TEST_F(Ser2netTest, ReadAllOverRfc2217ReadsTheCameraAndSetsTheFarLineSpeed) {
 TEST_F(Ser2netTest, ASilentCameraBehindAServerTimesOutAndKeepsTheConnection) {
     for (const std::string& name : {m_server.Rfc2217Name(), m_server.RawName()}) {
         SCOPED_TRACE(name);
-        Camera remote;
+        CameraSession remote;
         Open(remote, name, 9600);
         m_camera.WithSimulator([](sltx::sim::CameraSimulator& s) { s.Options().silent = true; });
-        EXPECT_EQ(remote.ReadOne(sltx::reg::kGainLevel), -sltx::status::kTimeout);
-        EXPECT_TRUE(remote.IsPortOpen());
-        EXPECT_FALSE(remote.IsLineLost());
+        EXPECT_EQ(Changed(remote.ReadRegister(sltx::reg::kGainLevel)), -sltx::status::kTimeout);
+        EXPECT_TRUE(remote.Connection().IsPortOpen());
+        EXPECT_FALSE(remote.Connection().IsLineLost());
         m_camera.WithSimulator([](sltx::sim::CameraSimulator& s) { s.Options().silent = false; });
-        EXPECT_EQ(remote.ReadOne(sltx::reg::kGainLevel), 0) << remote.GetStatusMessage();
+        EXPECT_EQ(Changed(remote.ReadRegister(sltx::reg::kGainLevel)), 0);
     }
 }
 
 TEST_F(Ser2netTest, WriteAllSendsTheSameMessagesOverBothKindsOfServerAsStraight) {
-    Camera source;
+    CameraSession source;
     Open(source, m_camera.SlavePath(), 9600);
-    ASSERT_EQ(source.ReadAll(), 1);
+    ASSERT_EQ(source.ReadAll().status.code, 0);
     m_camera.ClearPayloads();
-    ASSERT_EQ(source.WriteAll(), 0) << source.GetStatusMessage();
+    ASSERT_EQ(source.WriteAll().status.code, 0);
     const std::vector<std::string> straight = m_camera.Payloads();
     ASSERT_EQ(straight.size(), 36u);
-    source.Close();
+    source.Connection().Close();
 
     for (const std::string& name : {m_server.RawName(), m_server.Rfc2217Name()}) {
         SCOPED_TRACE(name);
-        Camera remote;
+        CameraSession remote;
         Open(remote, name, 9600);
-        for (int i = 0; i < sltx::reg::kCount; ++i) remote.SetValue(i, source.GetValue(i));
+        for (int i = 0; i < sltx::reg::kCount; ++i) remote.Values().SetValue(i, source.Values().GetValue(i));
         m_camera.ClearPayloads();
-        ASSERT_EQ(remote.WriteAll(), 0) << remote.GetStatusMessage();
+        ASSERT_EQ(remote.WriteAll().status.code, 0);
         EXPECT_EQ(m_camera.Payloads(), straight);
     }
 }
@@ -142,14 +142,14 @@ TEST_F(Ser2netTest, WriteAllSendsTheSameMessagesOverBothKindsOfServerAsStraight)
 TEST_F(Ser2netTest, TheByteTraceShowsTheCamerasBytesOnlyNotTheTelnetStream) {
     const auto traceOf = [this](const std::string& name) {
         Trace trace;
-        Camera data;
-        data.SetTrace([&trace](bool sent, const uint8_t* bytes, size_t count) {
+        CameraSession data;
+        data.Connection().SetTrace([&trace](bool sent, const uint8_t* bytes, size_t count) {
             (sent ? trace.sent : trace.received).insert((sent ? trace.sent : trace.received).end(), bytes,
                                                         bytes + count);
         });
         Open(data, name, 115200);
-        EXPECT_GE(data.ReadOne(3), 0);
-        EXPECT_GE(data.WriteOne(3, data.GetValue(3)), 0);
+        EXPECT_GE(Changed(data.ReadRegister(3)), 0);
+        EXPECT_GE(Changed(data.WriteRegister(3, data.Values().GetValue(3))), 0);
         return trace;
     };
     const Trace straight = traceOf(m_camera.SlavePath());
@@ -163,33 +163,31 @@ TEST_F(Ser2netTest, TheByteTraceShowsTheCamerasBytesOnlyNotTheTelnetStream) {
 }
 
 TEST_F(Ser2netTest, AServerStoppedDuringReadAllIsALostChannelReportedAtOnce) {
-    Camera data;
+    CameraSession data;
     Open(data, m_server.Rfc2217Name(), 115200);
     std::thread stopper([this] {
         m_camera.WaitForPayloads(10, std::chrono::seconds(10));
         m_server.Kill();
     });
     const auto start = Clock::now();
-    const int32_t result = data.ReceiveAll();   // the user-facing form reports once
+    const RegisterRunResult result = data.ReadAll();
     stopper.join();
-    EXPECT_EQ(result, -sltx::status::kIoError);
-    EXPECT_EQ(data.m_status, sltx::status::kIoError);
-    ASSERT_EQ(m_ui.boxes.size(), 1u);
-    EXPECT_EQ(m_ui.boxes[0].text, data.GetStatusMessage());
+    EXPECT_EQ(result.status.code, sltx::status::kIoError);
+    EXPECT_GE(result.failedIndex, 0);
     EXPECT_LT(MsSince(start), 10000 + kQuickFailureMs);
 
     // The next exchange opens the same name again, as after an unplugged
     // adapter; with no server there it fails at once with the open error.
-    EXPECT_TRUE(data.IsLineLost());
+    EXPECT_TRUE(data.Connection().IsLineLost());
     const auto again = Clock::now();
-    EXPECT_EQ(data.ReadOne(5), -sltx::status::kCannotOpenPort);
+    EXPECT_EQ(Changed(data.ReadRegister(5)), -sltx::status::kCannotOpenPort);
     EXPECT_LT(MsSince(again), kQuickFailureMs);
 
     // A server that comes back is used again after the channel is reopened.
     Ser2netProcess back(m_camera.SlavePath());
     ASSERT_TRUE(back.IsRunning()) << back.Error();
-    ASSERT_EQ(data.OpenDevice(back.Rfc2217Name(), 115200), 0) << data.GetStatusMessage();
-    EXPECT_EQ(data.ReadOne(5), 0);
+    ASSERT_EQ(data.Connection().OpenDevice(back.Rfc2217Name(), 115200).code, 0);
+    EXPECT_EQ(Changed(data.ReadRegister(5)), 0);
 }
 
 TEST(Ser2netAbsent, NoServerFailsTheOpenWithCodeFourWithinTheConnectBound) {
@@ -227,9 +225,9 @@ TEST(Ser2netAbsent, NoServerFailsTheOpenWithCodeFourWithinTheConnectBound) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Camera data;
+        CameraConnection data;
         const auto start = Clock::now();
-        EXPECT_EQ(data.OpenDevice(c.name, 115200), -sltx::status::kCannotOpenPort);
+        EXPECT_EQ(data.OpenDevice(c.name, 115200).code, sltx::status::kCannotOpenPort);
         EXPECT_LE(MsSince(start), c.atMostMs);
         EXPECT_FALSE(data.IsPortOpen());
     }

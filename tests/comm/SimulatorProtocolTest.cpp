@@ -38,11 +38,11 @@ public:
         comm.SetTimeouts(sltx::test::FastTimeouts());
         if (channel == Channel::Pty) {
             m_opened = m_child.Start(SimulatedCamera::CamsimProgramPath(), CamsimOptions(options)) &&
-                       comm.OpenDevice(m_child.Path(), 115200) == 0;
+                       comm.OpenDevice(m_child.Path(), 115200).Ok();
         } else {
             setenv("SLTX_CAMSIM", options.c_str(), 1);
-            m_opened = comm.OpenCameraLink(SimulatedCamera::CameraLinkLibraryPath()) == 0 &&
-                       CameraConnection::IsCameraLinkOpen();
+            m_opened = comm.OpenCameraLink(SimulatedCamera::CameraLinkLibraryPath()).status.Ok() &&
+                       comm.IsCameraLinkOpen();
             unsetenv("SLTX_CAMSIM");
         }
     }
@@ -67,16 +67,15 @@ TEST_P(SimulatorProtocol, WrittenRegistersReadBackInTheirByteOrder) {
     ASSERT_TRUE(camera.Opened());
     CameraConnection& comm = camera.comm;
     for (int32_t value : {0x1234, 1088, 0, 65535}) {
-        EXPECT_EQ(comm.WriteRegister(0x00, 0xFF, 0x01, kAddress, kMinimum, kMaximum, value), 0);
-        int32_t back = -1;
-        EXPECT_EQ(comm.ReadRegister(0x00, 0xFF, 0x81, kAddress, kMinimum, kMaximum, &back), 0);
-        EXPECT_EQ(back, value);
+        EXPECT_EQ(comm.WriteRegister(0x00, 0xFF, 0x01, kAddress, kMinimum, kMaximum, value).code, 0);
+        const sltx::Result<int32_t> back = comm.ReadRegister(0x00, 0xFF, 0x81, kAddress, kMinimum, kMaximum);
+        EXPECT_EQ(back.Code(), 0);
+        EXPECT_EQ(back.value, value);
     }
     // The information area starts with the vendor name, first character in the low byte.
-    int32_t info = 0;
-    EXPECT_EQ(comm.ReadRegister(0x00, 0xFF, 0x90, 0x00, 0, 65535, &info), 0);
-    EXPECT_EQ(info, 'N' + 256 * 'O');
-    EXPECT_EQ(comm.m_status, 0);
+    const sltx::Result<int32_t> info = comm.ReadRegister(0x00, 0xFF, 0x90, 0x00, 0, 65535);
+    EXPECT_EQ(info.Code(), 0);
+    EXPECT_EQ(info.value, 'N' + 256 * 'O');
 }
 
 TEST_P(SimulatorProtocol, FaultsEndWithTheirStatusCodes) {
@@ -103,11 +102,10 @@ TEST_P(SimulatorProtocol, FaultsEndWithTheirStatusCodes) {
     for (const Case& c : cases) {
         SimulatorChannel camera(GetParam(), c.options);
         ASSERT_TRUE(camera.Opened()) << c.options;
-        int32_t value = -1;
-        const int32_t result = camera.comm.ReadRegister(0x00, 0xFF, 0x81, kAddress, kMinimum, kMaximum, &value);
-        EXPECT_EQ(result, c.result) << c.options;
+        const sltx::Result<int32_t> read = camera.comm.ReadRegister(0x00, 0xFF, 0x81, kAddress, kMinimum, kMaximum);
+        EXPECT_EQ(-read.Code(), c.result) << c.options;
         if (c.result != 0) {
-            EXPECT_EQ(value, 0) << c.options;
+            EXPECT_EQ(read.value, 0) << c.options;
         }
     }
 }

@@ -49,8 +49,10 @@ long long MsSince(Clock::time_point start) {
 // Opens, sets the line and asks the camera whether it is there: true when it
 // acknowledged. cause holds the reason of a failed open.
 bool CameraAnswers(const std::string& name, const sltx::ChannelOptions& options, std::string& cause) {
-    std::unique_ptr<sltx::ByteChannel> channel = sltx::OpenByteChannel(name, options, &cause);
-    if (!channel) return false;
+    sltx::ChannelOpenResult opened = sltx::OpenByteChannel(name, options);
+    cause = opened.cause;
+    if (!opened.Opened()) return false;
+    std::unique_ptr<sltx::ByteChannel> channel = std::move(opened.channel);
     if (!channel->Configure({9600, 8, 0, 0})) {
         cause = "line settings failed";
         return false;
@@ -176,11 +178,11 @@ TEST_F(TlsServer, APlainClientOnTheTlsPortIsToldToAddTls) {
     Ser2netProcess server(m_camera.SlavePath(), Setup());
     ASSERT_TRUE(server.IsRunning()) << server.Error();
     const std::string plain = "rfc2217://127.0.0.1:" + std::to_string(server.Rfc2217Port());
-    std::string cause;
     const auto start = Clock::now();
-    EXPECT_EQ(sltx::OpenByteChannel(plain, {}, &cause), nullptr);
+    const sltx::ChannelOpenResult opened = sltx::OpenByteChannel(plain);
+    EXPECT_FALSE(opened.Opened());
     EXPECT_LE(MsSince(start), kPlainClientBoundMs);
-    EXPECT_NE(cause.find("rfc2217+tls://127.0.0.1:"), std::string::npos) << cause;
+    EXPECT_NE(opened.cause.find("rfc2217+tls://127.0.0.1:"), std::string::npos) << opened.cause;
 }
 
 // ser2net 4.3's ssl accepter refuses every client certificate in its
@@ -211,14 +213,13 @@ TEST_F(TlsServer, AServerThatDemandsAClientCertificateGetsTheRightOneOrSaysWhy) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string cause;
-        std::unique_ptr<sltx::ByteChannel> channel = sltx::OpenByteChannel(server.Name(), c.options, &cause);
+        const sltx::ChannelOpenResult opened = sltx::OpenByteChannel(server.Name(), c.options);
         if (*c.cause == 0) {
-            ASSERT_NE(channel, nullptr) << cause;
-            EXPECT_TRUE(channel->Configure({9600, 8, 0, 0}));
+            ASSERT_TRUE(opened.Opened()) << opened.cause;
+            EXPECT_TRUE(opened.channel->Configure({9600, 8, 0, 0}));
         } else {
-            EXPECT_EQ(channel, nullptr);
-            EXPECT_NE(cause.find(c.cause), std::string::npos) << cause;
+            EXPECT_FALSE(opened.Opened());
+            EXPECT_NE(opened.cause.find(c.cause), std::string::npos) << opened.cause;
         }
     }
 }

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "sim/FaultTimeouts.h"
-#include "service/DefectList.h"
+#include "camera/DefectList.h"
 #include "support/RecordingHostUi.h"
 #include "support/SimulatedCamera.h"
 
@@ -175,13 +175,15 @@ protected:
         const Fault& f = Faults()[GetParam().fault];
         camera_ = std::make_unique<SimulatedCamera>();
         ASSERT_TRUE(camera_->IsRunning()) << camera_->Error();
-        data_ = std::make_unique<Camera>();
-        data_->SetTimeouts(FaultTimeouts());
-        ASSERT_EQ(data_->OpenDevice(camera_->SlavePath(), 9600), 0) << data_->GetStatusMessage();
+        data_ = std::make_unique<CameraSession>();
+        data_->Connection().SetTimeouts(FaultTimeouts());
+        const sltx::Status opened = data_->Connection().OpenDevice(camera_->SlavePath(), 9600);
+        ASSERT_EQ(opened.code, 0) << opened.Message();
 
         // What a sound camera holds: the reference the stored values are checked against.
-        ASSERT_EQ(data_->ReadAll(), 1) << data_->GetStatusMessage();
-        for (int i = 0; i < sltx::reg::kCount; ++i) cameraValues_[i] = data_->GetValue(i);
+        const RegisterRunResult reference = data_->ReadAll();
+        ASSERT_EQ(reference.status.code, 0) << reference.status.Message();
+        for (int i = 0; i < sltx::reg::kCount; ++i) cameraValues_[i] = data_->Values().GetValue(i);
         camera_->ClearPayloads();
 
         sltx::sim::SimOptions o = camera_->Options();
@@ -195,57 +197,53 @@ protected:
     void PrepareStoredValues(Op op) {
         for (int i = 0; i < sltx::reg::kCount; ++i) {
             if (op == Op::WriteAll) {
-                data_->SetValue(i, IsWriteAllRow(i) ? NewValue(i) : cameraValues_[i]);
+                data_->Values().SetValue(i, IsWriteAllRow(i) ? NewValue(i) : cameraValues_[i]);
             } else {
-                data_->SetValue(i, kUntouched);
+                data_->Values().SetValue(i, kUntouched);
             }
         }
-        for (int i = 0; i < sltx::reg::kCount; ++i) before_[i] = data_->GetValue(i);
+        for (int i = 0; i < sltx::reg::kCount; ++i) before_[i] = data_->Values().GetValue(i);
     }
 
     // Runs the operation; returns 0 or the status code it failed with.
     int32_t Run(Op op) {
         switch (op) {
-        case Op::ReadOne: return Code(data_->ReadOne(kReadRow));
-        case Op::WriteOne: return Code(data_->WriteOne(kWriteRow, kWrittenValue));
-        case Op::ReadAll: {
-            data_->SetRowObserver([this](int index) { lastRow_ = index; });
-            return Code(data_->ReadAll());
-        }
-        case Op::WriteAll: {
-            data_->SetRowObserver([this](int index) { lastRow_ = index; });
-            return Code(data_->WriteAll());
-        }
-        case Op::Query: {
-            char reply[sltx::proto::kReplyDataLength + 1] = {};
-            return Code(data_->SendAndReceive(kQueryPayload, reply));
-        }
+        case Op::ReadOne: return Code(data_->ReadRegister(kReadRow).status);
+        case Op::WriteOne: return Code(data_->WriteRegister(kWriteRow, kWrittenValue).status);
+        case Op::ReadAll: return Code(data_->ReadAll([this](int index, int, int) { lastRow_ = index; }).status);
+        case Op::WriteAll: return Code(data_->WriteAll([this](int index, int, int) { lastRow_ = index; }).status);
+        case Op::Query: return Code(data_->Connection().SendAndReceive(kQueryPayload).status);
         case Op::Defects: {
-            table_ = sltx::defects::ReadDefectTable(*data_);
-            return table_.complete() ? 0 : -table_.result;
+            table_ = sltx::defects::ReadDefectTable(data_->Connection());
+            return table_.complete() ? 0 : Code(table_.result);
         }
         }
         return -1;
     }
 
-    int32_t Code(int32_t result) const { return result < 0 ? data_->m_status : 0; }
+    int32_t Code(const sltx::Status& result) {
+        lastStatus_ = result;
+        return result.code;
+    }
 
     // Reads back from the camera with the fault cleared (write-all checks).
     std::array<int32_t, sltx::reg::kCount> ReadBackFromCamera() {
-        data_->Close();
+        data_->Connection().Close();
         camera_->SetOptions(sltx::sim::SimOptions{});
-        Camera checker;
-        checker.SetTimeouts(FaultTimeouts());
+        CameraSession checker;
+        checker.Connection().SetTimeouts(FaultTimeouts());
         std::array<int32_t, sltx::reg::kCount> values{};
-        EXPECT_EQ(checker.OpenDevice(camera_->SlavePath(), 9600), 0);
-        EXPECT_EQ(checker.ReadAll(), 1) << checker.GetStatusMessage();
-        for (int i = 0; i < sltx::reg::kCount; ++i) values[i] = checker.GetValue(i);
+        EXPECT_EQ(checker.Connection().OpenDevice(camera_->SlavePath(), 9600).code, 0);
+        const RegisterRunResult read = checker.ReadAll();
+        EXPECT_EQ(read.status.code, 0) << read.status.Message();
+        for (int i = 0; i < sltx::reg::kCount; ++i) values[i] = checker.Values().GetValue(i);
         return values;
     }
 
     RecordingHostUi ui_;
     std::unique_ptr<SimulatedCamera> camera_;
-    std::unique_ptr<Camera> data_;
+    std::unique_ptr<CameraSession> data_;
+    sltx::Status lastStatus_;   // of the operation run
     std::array<int32_t, sltx::reg::kCount> cameraValues_{};
     std::array<int32_t, sltx::reg::kCount> before_{};
     int lastRow_ = -1;
@@ -266,7 +264,7 @@ TEST_P(FaultMatrix, EndsWithTheExpectedCodeAndKeepsValues) {
         ExchangesOf(op) * (IsReadOp(op) ? ExchangeBoundMs(t) : SendFrameBoundMs(t)) + kSchedulingSlackMs;
 
     const bool codeAsExpected = got == expected || (expected != 0 && got == fault.alsoAccepted);
-    EXPECT_TRUE(codeAsExpected) << "got " << got << ", expected " << expected << " " << fault.name << " / " << OpName(op) << ": " << data_->GetStatusMessage();
+    EXPECT_TRUE(codeAsExpected) << "got " << got << ", expected " << expected << " " << fault.name << " / " << OpName(op) << ": " << lastStatus_.Message();
     EXPECT_LT(elapsedMs, boundMs);
 
     // Stored values: a read stores what the camera holds up to where it
@@ -286,7 +284,7 @@ TEST_P(FaultMatrix, EndsWithTheExpectedCodeAndKeepsValues) {
         default:
             break;
         }
-        EXPECT_EQ(data_->GetValue(i), want) << "row " << i;
+        EXPECT_EQ(data_->Values().GetValue(i), want) << "row " << i;
     }
     if (op == Op::ReadAll && fault.midway) {
         EXPECT_GT(lastRow_, 0);   // some rows were read before the stop

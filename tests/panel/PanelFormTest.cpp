@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "camera/CameraSession.h"
 #include "document/CameraDocument.h"
 #include "camera/RegisterTable.h"
 #include "panel/ControlPanel.h"
@@ -101,7 +102,8 @@ TEST(PanelForm, VisibleControlsDoNotOverlapAndStayOnTheForm) {
 
 TEST(PanelForm, NoCaptionOrValueIsClipped) {
     sltx::test::RecordingHostUi ui;
-    CameraDocument doc;
+    CameraSession session;
+    CameraDocument doc(session);
     ControlPanel view(&doc);
     view.InitializePanel();
     const sltx::DialogLayout& form = sltx::panelform::Layout();

@@ -22,7 +22,7 @@
 #include "TempWorkingDir.h"
 #include "document/CameraDocument.h"
 #include "widgets/SpinButton.h"
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "panel/AdjustLog.h"
 #include "panel/ControlPanel.h"
 #include "support/RecordingHostUi.h"
@@ -44,21 +44,25 @@ protected:
     void TearDown() override {
         view_.reset();
         doc_.reset();
-        g_camera.Close();
-        for (int i = 0; i < sltx::reg::kCount; ++i) g_camera.ResetToDefault(i);
-        g_camera.m_status = 0;
+        session_.reset();
     }
 
-    // Starts a camera, reads it as the program does at start-up and shows the panel.
+    // Starts a camera, reads it as the program does at start-up and shows the
+    // panel. Every start has a session of its own: no value is left from before.
     void Start(sltx::sim::SimOptions options = {}, bool readCamera = true) {
         camera_ = std::make_unique<SimulatedCamera>(options);
         ASSERT_TRUE(camera_->IsRunning()) << camera_->Error();
-        g_camera.SetTimeouts(FastTimeouts());
-        ASSERT_EQ(g_camera.OpenDevice(camera_->SlavePath(), 9600), 0);
+        view_.reset();
+        doc_.reset();
+        session_ = std::make_unique<CameraSession>();
+        session_->Connection().SetTimeouts(FastTimeouts());
+        const sltx::Status opened = session_->Connection().OpenDevice(camera_->SlavePath(), 9600);
+        ASSERT_TRUE(opened.Ok()) << opened.Message();
         if (readCamera) {
-            ASSERT_GT(g_camera.ReadAll(), 0);
+            const RegisterRunResult read = session_->ReadAll();
+            ASSERT_TRUE(read.Ok()) << read.status.Message();
         }
-        doc_ = std::make_unique<CameraDocument>();
+        doc_ = std::make_unique<CameraDocument>(*session_);
         view_ = std::make_unique<ControlPanel>(doc_.get());
         QObject::connect(doc_.get(), &CameraDocument::UpdateAllViews, view_.get(), &ControlPanel::UpdatePanel);
         view_->InitializePanel();
@@ -94,6 +98,7 @@ protected:
     TempWorkingDir dir_;
     RecordingHostUi ui_;
     std::unique_ptr<SimulatedCamera> camera_;
+    std::unique_ptr<CameraSession> session_;
     std::unique_ptr<CameraDocument> doc_;
     std::unique_ptr<ControlPanel> view_;
 };

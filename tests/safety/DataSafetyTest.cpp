@@ -22,10 +22,11 @@
 #include <thread>
 #include <vector>
 
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "camera/SlDataFile.h"
 #include "panel/AdjustLog.h"
 #include "support/RecordingHostUi.h"
+#include "support/ResultCodes.h"
 #include "support/SimulatedCamera.h"
 
 namespace {
@@ -110,9 +111,9 @@ TEST(DataSafety, SecondProgramOnTheDeviceGetsTheOpenErrorAndTheFirstGoesOn) {
     sltx::test::RecordingHostUi ui;
     sltx::test::SimulatedCamera camera;
     ASSERT_TRUE(camera.IsRunning());
-    Camera first;
-    ASSERT_EQ(first.OpenDevice(camera.SlavePath(), 9600), 0);
-    ASSERT_GE(first.ReadOne(7), 0);
+    CameraSession first;
+    ASSERT_EQ(first.Connection().OpenDevice(camera.SlavePath(), 9600).code, 0);
+    ASSERT_GE(sltx::test::Changed(first.ReadRegister(7)), 0);
 
     // Another process: sltxctl on the same device.
     const std::string command =
@@ -122,19 +123,19 @@ TEST(DataSafety, SecondProgramOnTheDeviceGetsTheOpenErrorAndTheFirstGoesOn) {
     EXPECT_EQ(WEXITSTATUS(status), sltx::status::kCannotOpenPort);
 
     // Another channel in this process is refused the same way.
-    Camera second;
-    EXPECT_EQ(second.OpenDevice(camera.SlavePath(), 9600), -sltx::status::kCannotOpenPort);
+    CameraConnection second;
+    EXPECT_EQ(second.OpenDevice(camera.SlavePath(), 9600).code, sltx::status::kCannotOpenPort);
 
     // The first keeps its channel: reads and writes go through.
     camera.SetRegister(sltx::sim::area::kCommon, 0x08, 42);
-    EXPECT_EQ(first.ReadOne(5), 1);
-    EXPECT_EQ(first.GetValue(5), 42);
-    EXPECT_GE(first.WriteOne(5, 43), 0);
+    EXPECT_EQ(sltx::test::Changed(first.ReadRegister(5)), 1);
+    EXPECT_EQ(first.Values().GetValue(5), 42);
+    EXPECT_GE(sltx::test::Changed(first.WriteRegister(5, 43)), 0);
     EXPECT_EQ(camera.Register(sltx::sim::area::kCommon, 0x08), 43u);
 
     // Once the first lets go, the device is free again.
-    first.Close();
-    EXPECT_EQ(second.OpenDevice(camera.SlavePath(), 9600), 0);
+    first.Connection().Close();
+    EXPECT_EQ(second.OpenDevice(camera.SlavePath(), 9600).code, 0);
 }
 
 // ---- two writers of the adjustment-data log -----------------------------------

@@ -7,10 +7,10 @@
 #include "camera/RegisterIndex.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
-#include "service/DefectDetection.h"
-#include "service/DefectList.h"
+#include "camera/DefectDetection.h"
+#include "camera/DefectList.h"
 #include "service/RegisterEditorIo.h"
-#include "service/ServiceStringIds.h"
+#include "camera/ServiceStringIds.h"
 #include "support/RecordingHostUi.h"
 
 namespace sltx::test {
@@ -33,13 +33,13 @@ protected:
     }
     RecordingHostUi ui;
     std::unique_ptr<SimulatedCamera> sim;
-    Camera camera;
+    CameraSession camera;
 };
 
 TEST_F(ServiceCamera, DefectTableStopsAtTheEndMark) {
     for (int count : {0, 3}) {
         Open(WithDefects(count));
-        const defects::DefectTable table = defects::ReadDefectTable(camera);
+        const defects::DefectTable table = defects::ReadDefectTable(camera.Connection());
         EXPECT_TRUE(table.complete());
         ASSERT_EQ(table.points.size(), static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
@@ -55,7 +55,7 @@ TEST_F(ServiceCamera, DefectTableStopsAtTheEndMark) {
 
 TEST_F(ServiceCamera, FullDefectTableWithoutEndMarkReads128Entries) {
     Open(WithDefects(sim::kMaxDefects));
-    const defects::DefectTable table = defects::ReadDefectTable(camera);
+    const defects::DefectTable table = defects::ReadDefectTable(camera.Connection());
     EXPECT_TRUE(table.complete());
     EXPECT_EQ(table.points.size(), 128u);
     EXPECT_EQ(sim->Payloads().size(), 256u);
@@ -66,11 +66,10 @@ TEST_F(ServiceCamera, FailedCoordinateReadEndsTheTableWithItsCode) {
     sim::SimOptions o = WithDefects(5);
     o.stopAfter = 5;   // x0 y0 x1 y1 x2 answered, then silence
     Open(o);
-    const defects::DefectTable table = defects::ReadDefectTable(camera);
+    const defects::DefectTable table = defects::ReadDefectTable(camera.Connection());
     EXPECT_FALSE(table.complete());
-    EXPECT_EQ(table.result, -status::kTimeout);
+    EXPECT_EQ(table.result.code, status::kTimeout);
     EXPECT_EQ(table.points.size(), 2u);
-    EXPECT_EQ(camera.m_status, status::kTimeout);
     EXPECT_TRUE(ui.boxes.empty());   // the caller decides how to report it
 }
 
@@ -78,7 +77,7 @@ TEST_F(ServiceCamera, NonHexCoordinateIsAFailureNotANumber) {
     sim::SimOptions o = WithDefects(2);
     o.nonHex = true;
     Open(o);
-    EXPECT_EQ(defects::ReadDefectCoordinate(camera, defects::Coordinate::X, 0), -status::kNotHex);
+    EXPECT_EQ(defects::ReadDefectCoordinate(camera.Connection(), defects::Coordinate::X, 0).Code(), status::kNotHex);
 }
 
 TEST_F(ServiceCamera, DetectionRunEndsWithTheCamerasResult) {
@@ -94,7 +93,7 @@ TEST_F(ServiceCamera, DetectionRunEndsWithTheCamerasResult) {
         o.detectResult = c.result;
         Open(o);
         const defects::DetectRun run = defects::RunDetection(camera, {1, 20});
-        EXPECT_EQ(run.result, 0);
+        EXPECT_TRUE(run.result.Ok()) << run.result.code;
         EXPECT_EQ(run.outcome, c.outcome);
         EXPECT_EQ(run.status, static_cast<int32_t>(c.result));
         // The start, two reads that still say "running", and the final read.
@@ -108,7 +107,7 @@ TEST_F(ServiceCamera, DetectionRunGivesUpAfterItsPollLimit) {
     o.detectPolls = 1000;
     Open(o);
     const defects::DetectRun run = defects::RunDetection(camera, {1, 3});
-    EXPECT_EQ(run.result, 0);
+    EXPECT_TRUE(run.result.Ok()) << run.result.code;
     EXPECT_EQ(run.outcome, defects::DetectOutcome::Running);
     EXPECT_EQ(sim->Payloads().size(), 4u);
 }
@@ -118,7 +117,7 @@ TEST_F(ServiceCamera, DetectionRunReportsAFailedStart) {
     o.nakFrame = true;
     Open(o);
     const defects::DetectRun run = defects::RunDetection(camera, {1, 3});
-    EXPECT_EQ(run.result, -status::kUnexpectedChar);
+    EXPECT_EQ(run.result.code, status::kUnexpectedChar);
 }
 
 TEST_F(ServiceCamera, EditorRowsWriteReadAndReportInputErrors) {
@@ -156,7 +155,7 @@ TEST_F(ServiceCamera, EditorReadFailureKeepsTheFieldAndShowsTheStatus) {
     EXPECT_EQ(ReadRow(camera, Mode::Fpga, Area::Dsp, "00", data), RowOutcome::CommFailed);
     EXPECT_EQ(data, "00");
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, CommStatus::StatusMessageFor(status::kTimeout));
+    EXPECT_EQ(ui.boxes[0].text, StatusMessageFor(status::kTimeout));
     EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Stop);
 }
 

@@ -29,9 +29,9 @@
 #include "res/ManualCommandLayout.h"
 #include "service/DefectsDialog.h"
 #include "service/ServiceDialogs.h"
-#include "service/DefectDetection.h"
-#include "service/DefectList.h"
-#include "service/ServiceStringIds.h"
+#include "camera/DefectDetection.h"
+#include "camera/DefectList.h"
+#include "camera/ServiceStringIds.h"
 #include "res/StringTable.h"
 #include "support/RecordingHostUi.h"
 
@@ -68,14 +68,14 @@ class EngineerWindows : public ::testing::Test {
 protected:
     void Open(const sim::SimOptions& options = {}) {
         sim = std::make_unique<SimulatedCamera>(options);
-        OpenOnSimulator(g_camera, *sim);
+        OpenOnSimulator(session, *sim);
         mainWindow.show();
         doc.SetOwnerWindow(&mainWindow);
     }
     void TearDown() override {
         delete services.RegisterEditorWindow();
         delete services.DefectsWindow();
-        g_camera.Close();
+        session.Connection().Close();
     }
     // Runs action while a modal dialog is up; closer gets that dialog.
     void WithModal(const std::function<void(QDialog*)>& closer, const std::function<void()>& action) {
@@ -89,8 +89,9 @@ protected:
 
     RecordingHostUi ui;
     std::unique_ptr<SimulatedCamera> sim;
+    CameraSession session;
     QWidget mainWindow;
-    CameraDocument doc;
+    CameraDocument doc{session};
     ServiceDialogs services{&doc, &mainWindow};
 };
 
@@ -177,7 +178,7 @@ TEST_F(EngineerWindows, ManualReadShowsTheReplyAndFailuresLeaveItEmpty) {
             field->setText("01FF01080A0000");
             FindControl<QPushButton>(dialog, manualId::kRead)->click();
             EXPECT_EQ(received->text(), "");
-            EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{CommStatus::StatusMessageFor(status::kTimeout)});
+            EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{StatusMessageFor(status::kTimeout)});
             dialog->reject();   // Escape / close box
         },
         [&] { services.OnManualCommand(); });
@@ -332,7 +333,7 @@ TEST_F(EngineerWindows, EditorBulkButtonsStopAtTheFirstBadRowOrFailedExchange) {
     EXPECT_EQ(data(2)->text(), "00");
     EXPECT_EQ(data(3)->text(), "ZZ");
     EXPECT_EQ(data(31)->text(), "ZZ");
-    EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{CommStatus::StatusMessageFor(status::kTimeout)});
+    EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{StatusMessageFor(status::kTimeout)});
 
     ui.boxes.clear();
     click(editorId::kAreaDsp);
@@ -360,7 +361,7 @@ TEST_F(DefectsWindow, OpeningReadsHighAndTheSwitchAndShowsLowAsStored) {
     sim->SetRegister(sim::area::kCommon, 0x4C, 5);
     sim->SetRegister(sim::area::kCommon, 0x4B, 1);
     sim->SetRegister(sim::area::kCommon, 0x4E, 99);
-    g_camera.SetValue(reg::kWhiteSpotThreshold2, 7);
+    session.Values().SetValue(reg::kWhiteSpotThreshold2, 7);
     services.OnDefectsCorrection();
     QDialog* dlg = services.DefectsWindow();
     ASSERT_NE(dlg, nullptr);
@@ -451,7 +452,7 @@ TEST_F(DefectsWindow, ListScrollsOnlyVerticallyAndKeepsEveryCoordinateLineWhole)
     // The widest coordinate line, enough lines to scroll, and the note of a list that ended early.
     defects::DefectTable table;
     table.points.assign(127, defects::DefectPoint{65534, 65534});
-    table.result = -5;
+    table.result = status::kTimeout;
     list->setPlainText(QString::fromStdString(defects::FormatDefectList(table)));
     QApplication::processEvents();
     EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
@@ -522,12 +523,12 @@ TEST_F(DefectsWindow, OverflowAndErrorStatusStopPollingWithoutReadingTheList) {
 
 TEST_F(DefectsWindow, FailedStartDoesNotPollAStaleStatus) {
     DefectsDialog* dlg = OpenDefects();
-    g_camera.SetValue(reg::kWhiteSpotDetect, 0);   // a stale "finished"
+    session.Values().SetValue(reg::kWhiteSpotDetect, 0);   // a stale "finished"
     sim->WithSimulator([](sim::CameraSimulator& s) { s.Options().nakFrame = true; });
     FindControl<QPushButton>(dlg, defectsId::kDetect)->click();
     EXPECT_FALSE(dlg->IsPolling());
     QTest::qWait(defects::kPollIntervalMs + 50);
-    EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{CommStatus::StatusMessageFor(status::kUnexpectedChar)});
+    EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{StatusMessageFor(status::kUnexpectedChar)});
 }
 
 // Message boxes that run a nested event loop, as the real ones do.
@@ -553,14 +554,14 @@ TEST_F(DefectsWindow, FailedStatusReadsKeepPollingWithoutStackingReports) {
     o.detectPolls = 1000;
     DefectsDialog* dlg = OpenDefects(o);
     BlockingHostUi blocking;
-    g_camera.SetValue(reg::kWhiteSpotDetect, 0);
+    session.Values().SetValue(reg::kWhiteSpotDetect, 0);
     FindControl<QPushButton>(dlg, defectsId::kDetect)->click();
     ASSERT_TRUE(dlg->IsPolling());
     sim->WithSimulator([](sim::CameraSimulator& s) { s.Options().silent = true; });
     ASSERT_TRUE(WaitUntil([&] { return blocking.boxes.size() >= 2; }, 5000));
     EXPECT_EQ(blocking.maxOpen, 1);
     // Every report is the time-out; none claims a finished detection from the stale value.
-    for (const RecordedBox& b : blocking.boxes) EXPECT_EQ(b.text, CommStatus::StatusMessageFor(status::kTimeout));
+    for (const RecordedBox& b : blocking.boxes) EXPECT_EQ(b.text, StatusMessageFor(status::kTimeout));
     EXPECT_TRUE(WaitUntil([&] { return blocking.open == 0; }));
     EXPECT_TRUE(dlg->IsPolling());
     delete services.DefectsWindow();
@@ -635,7 +636,7 @@ TEST_F(DefectsWindow, ReadListsDefectsAndMarksACutShortList) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith("No. 1: x = "));
     EXPECT_EQ(lines[1].toStdString(), FormatString(str::service::kDefectListIncomplete, "2"));
-    EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{CommStatus::StatusMessageFor(status::kTimeout)});
+    EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{StatusMessageFor(status::kTimeout)});
 }
 
 } // namespace

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "res/StringTable.h"
-#include "service/DefectDetection.h"
-#include "service/DefectList.h"
-#include "service/ManualCommandText.h"
-#include "service/RegisterEditorMessages.h"
-#include "service/ServiceStringIds.h"
+#include "camera/DefectDetection.h"
+#include "camera/DefectList.h"
+#include "camera/ManualCommandText.h"
+#include "camera/RegisterEditorMessages.h"
+#include "camera/ServiceStringIds.h"
 #include "service/ThresholdScroll.h"
 
 namespace {

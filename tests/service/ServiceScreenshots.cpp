@@ -38,17 +38,18 @@ TEST(ServiceScreenshots, TakeThePictures) {
     options.defects = 6;
     options.detectPolls = 2;
     SimulatedCamera sim(options);
-    OpenOnSimulator(g_camera, sim);
+    CameraSession session;
+    OpenOnSimulator(session, sim);
     sim.SetRegister(sim::area::kCommon, 0x4C, 40);
     sim.SetRegister(sim::area::kCommon, 0x4B, 1);
-    g_camera.SetValue(reg::kWhiteSpotThreshold2, 12);
+    session.Values().SetValue(reg::kWhiteSpotThreshold2, 12);
     sim.SetRegister(sim::area::kDsp, 0x03, 0x5A);
     sim.SetRegister(sim::area::kCommon, 0x0A, 0x1234);
 
     QWidget mainWindow;
     mainWindow.resize(200, 100);
     mainWindow.show();
-    CameraDocument doc;
+    CameraDocument doc(session);
     doc.SetOwnerWindow(&mainWindow);
     ServiceDialogs services(&doc, &mainWindow);
 
@@ -80,7 +81,7 @@ TEST(ServiceScreenshots, TakeThePictures) {
     for (int i = 0; i < 200 && ui.boxes.empty(); ++i) QTest::qWait(10);
     EXPECT_TRUE(Save(defects, dir, "service-defects.png"));
     EXPECT_TRUE(ui.boxes.size() == 1 && ui.boxes[0].text == "Detect is finished.");
-    g_camera.Close();
+    session.Connection().Close();
 }
 
 } // namespace

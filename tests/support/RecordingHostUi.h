@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HostUi.h"
+#include "widgets/HostUi.h"
 
 namespace sltx::test {
 

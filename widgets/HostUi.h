@@ -1,9 +1,12 @@
 #pragma once
-// Where the Qt-free core meets the user: message boxes, the status-bar text
-// and whether a main window exists yet. The desktop program installs a Qt
-// implementation, sltxctl one that writes to stderr, tests one that records.
+// Where the desktop's window-independent logic meets the user: message
+// boxes, the status-bar text, the busy cursor and whether a main window
+// exists yet. The desktop program installs a Qt implementation, tests one
+// that records. It is also the wait host of the desktop's camera session.
 
 #include <string>
+
+#include "platform/WaitTurns.h"
 
 namespace sltx {
 
@@ -11,9 +14,9 @@ enum class MsgIcon { None, Stop, Warning, Question, Information };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgResult { Ok, Cancel, Yes, No };
 
-class HostUi {
+class HostUi : public WaitHost {
 public:
-    virtual ~HostUi() = default;
+    ~HostUi() override = default;
     // A modal message box. An empty caption means the application title.
     // hasOwner is false for boxes shown with no owner window.
     virtual MsgResult MessageBox(const std::string& text, const std::string& caption, MsgIcon icon,
@@ -28,8 +31,8 @@ public:
     // them (WhileWaiting). 0, the default, waits each time-out in one piece:
     // the command-line tool has nothing to run meanwhile. A host's turn must
     // never start a camera exchange of its own.
-    virtual int WaitSliceMs() const { return 0; }
-    virtual void WhileWaiting() {}
+    int WaitSliceMs() const override { return 0; }
+    void WhileWaiting() override {}
 };
 
 // The installed host; a stderr host until something else is installed.

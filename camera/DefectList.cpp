@@ -1,11 +1,10 @@
-#include "service/DefectList.h"
+#include "camera/DefectList.h"
 
 #include <cstdio>
 
-#include "camera/RunProgress.h"
 #include "comm/CameraConnection.h"
 #include "res/StringTable.h"
-#include "service/ServiceStringIds.h"
+#include "camera/ServiceStringIds.h"
 
 namespace sltx::defects {
 namespace {
@@ -27,32 +26,31 @@ std::string CoordinatePayload(Coordinate which, int entry) {
     return buffer;
 }
 
-int32_t ReadDefectCoordinate(CameraConnection& camera, Coordinate which, int entry) {
-    char reply[proto::kReplyDataLength + 1] = {};
-    const int32_t result = camera.SendAndReceive(CoordinatePayload(which, entry).c_str(), reply);
-    if (result < 0) return result;
+Result<int32_t> ReadDefectCoordinate(CameraConnection& camera, Coordinate which, int entry) {
+    const Result<std::string> reply = camera.SendAndReceive(CoordinatePayload(which, entry));
+    if (reply.Failed()) return reply.status;
     for (int i = 0; i < kCoordinateDigits; ++i) {
-        if (!IsHexDigit(reply[i])) return camera.SetStatus(status::kNotHex);
+        if (!IsHexDigit(reply.value[static_cast<size_t>(i)])) return Status(status::kNotHex);
     }
-    return CameraConnection::ParseHex(reply, kCoordinateDigits);
+    return {Status(), CameraConnection::ParseHex(reply.value.data(), kCoordinateDigits)};
 }
 
-DefectTable ReadDefectTable(CameraConnection& camera, RunProgress* progress) {
+DefectTable ReadDefectTable(CameraConnection& camera, const EntryProgress& progress) {
     DefectTable table;
     for (int i = 0; i < kMaxEntries; ++i) {
-        if (progress) progress->Show(i + 1);
-        const int32_t x = ReadDefectCoordinate(camera, Coordinate::X, i);
-        if (x < 0) {
-            table.result = x;
+        if (progress) progress(i + 1, kMaxEntries);
+        const Result<int32_t> x = ReadDefectCoordinate(camera, Coordinate::X, i);
+        if (x.Failed()) {
+            table.result = x.status;
             break;
         }
-        if (x == kEndMark) break;
-        const int32_t y = ReadDefectCoordinate(camera, Coordinate::Y, i);
-        if (y < 0) {
-            table.result = y;
+        if (x.value == kEndMark) break;
+        const Result<int32_t> y = ReadDefectCoordinate(camera, Coordinate::Y, i);
+        if (y.Failed()) {
+            table.result = y.status;
             break;
         }
-        table.points.push_back({x, y});
+        table.points.push_back({x.value, y.value});
     }
     return table;
 }

@@ -1,4 +1,4 @@
-#include "service/RegisterEditorMessages.h"
+#include "camera/RegisterEditorMessages.h"
 
 #include <cstdio>
 

@@ -18,9 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/HostUi.h"
 #include "platform/SerialDevice.h"
-#include "platform/WaitSlices.h"
+#include "platform/WaitTurns.h"
 
 namespace {
 
@@ -32,16 +31,9 @@ long long MsBetween(Clock::time_point a, Clock::time_point b) {
 }
 
 // Records the host's turns; slice 0 is a host without turns.
-class TurnHost : public sltx::HostUi {
+class TurnHost : public sltx::WaitHost {
 public:
-    explicit TurnHost(int sliceMs) : m_sliceMs(sliceMs) { sltx::SetHostUi(this); }
-    ~TurnHost() override { sltx::SetHostUi(nullptr); }
-    sltx::MsgResult MessageBox(const std::string&, const std::string&, sltx::MsgIcon, sltx::MsgButtons,
-                               bool) override {
-        return sltx::MsgResult::Ok;
-    }
-    void SetStatusText(const std::string&) override {}
-    bool HasMainWindow() const override { return false; }
+    explicit TurnHost(int sliceMs) : m_sliceMs(sliceMs) {}
     int WaitSliceMs() const override { return m_sliceMs; }
     void WhileWaiting() override {
         turns.push_back(Clock::now());
@@ -50,6 +42,7 @@ public:
 
     std::vector<Clock::time_point> turns;
     std::function<void()> onTurn;
+    sltx::WaitTurns clock{this};   // the slice clock a connection hands its channel
 
 private:
     int m_sliceMs;
@@ -83,14 +76,15 @@ long long LongestGap(const std::vector<Clock::time_point>& times) {
     return longest;
 }
 
-TEST(WaitSlices, SilentWaitGivesTurnsEverySliceAndEndsAtItsDeadline) {
+TEST(WaitTurns, SilentWaitGivesTurnsEverySliceAndEndsAtItsDeadline) {
     constexpr int kSliceMs = 10;
     constexpr int kWaitMs = 300;
     for (int slice : {kSliceMs, 0}) {
         TurnHost host(slice);
         Line line;
         ASSERT_TRUE(line.device);
-        sltx::RestartWaitSlices();
+        line.device->SetWaitTurns(&host.clock);
+        host.clock.Restart();
         uint8_t byte = 0;
         const auto start = Clock::now();
         const sltx::IoResult result = line.device->Read(&byte, 1, sltx::Deadline(kWaitMs));
@@ -108,12 +102,13 @@ TEST(WaitSlices, SilentWaitGivesTurnsEverySliceAndEndsAtItsDeadline) {
     }
 }
 
-TEST(WaitSlices, BytesTricklingInDoNotStarveTheHost) {
+TEST(WaitTurns, BytesTricklingInDoNotStarveTheHost) {
     // At 9600 baud a reply comes a byte a millisecond: polls return at once,
     // the host must still get its turns.
     TurnHost host(10);
     Line line;
     ASSERT_TRUE(line.device);
+    line.device->SetWaitTurns(&host.clock);
     constexpr int kBytes = 150;
     std::atomic<bool> stop{false};
     std::thread camera([&] {
@@ -123,7 +118,7 @@ TEST(WaitSlices, BytesTricklingInDoNotStarveTheHost) {
         }
     });
     std::vector<uint8_t> buffer(kBytes);
-    sltx::RestartWaitSlices();
+    host.clock.Restart();
     const sltx::IoResult result = line.device->Read(buffer.data(), buffer.size(), sltx::Deadline(5000));
     stop = true;
     camera.join();
@@ -134,18 +129,19 @@ TEST(WaitSlices, BytesTricklingInDoNotStarveTheHost) {
     EXPECT_LT(LongestGap(host.turns), 50);
 }
 
-TEST(WaitSlices, ByteThatCameDuringALongTurnIsReadEvenPastTheDeadline) {
+TEST(WaitTurns, ByteThatCameDuringALongTurnIsReadEvenPastTheDeadline) {
     // The host's turn outlasts the deadline, and the camera's byte arrives
     // within it: the byte came in time and is received, not a time-out.
     TurnHost host(10);
     Line line;
     ASSERT_TRUE(line.device);
+    line.device->SetWaitTurns(&host.clock);
     host.onTurn = [&] {
         if (host.turns.size() != 1) return;
         line.CameraSends(0x06);
         std::this_thread::sleep_for(milliseconds(120));
     };
-    sltx::RestartWaitSlices();
+    host.clock.Restart();
     uint8_t byte = 0;
     // The first turn comes one slice in, well before the deadline.
     const sltx::IoResult result = line.device->Read(&byte, 1, sltx::Deadline(60));

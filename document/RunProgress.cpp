@@ -1,7 +1,7 @@
-#include "camera/RunProgress.h"
+#include "document/RunProgress.h"
 
 #include "camera/CameraStringIds.h"
-#include "platform/HostUi.h"
+#include "widgets/HostUi.h"
 #include "res/StringTable.h"
 
 namespace sltx {

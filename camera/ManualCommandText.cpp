@@ -1,4 +1,4 @@
-#include "service/ManualCommandText.h"
+#include "camera/ManualCommandText.h"
 
 namespace sltx::manual {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-class CameraConnection;
+#include <functional>
 
-namespace sltx {
-class RunProgress;
-}
+#include "comm/CommStatus.h"
+
+class CameraConnection;
 
 namespace sltx::defects {
 
@@ -26,9 +26,9 @@ enum class Coordinate { X = 0, Y = 1 };
 // "00FF91%02X000000" with the address of the coordinate.
 std::string CoordinatePayload(Coordinate which, int entry);
 
-// One coordinate (0 to 65535) or minus a status code. Reply data that are not
-// hexadecimal digits fail with status code 24. Shows nothing.
-int32_t ReadDefectCoordinate(CameraConnection& camera, Coordinate which, int entry);
+// One coordinate (0 to 65535). Reply data that are not hexadecimal digits
+// fail with status code 24. Shows nothing.
+Result<int32_t> ReadDefectCoordinate(CameraConnection& camera, Coordinate which, int entry);
 
 struct DefectPoint {
     int32_t x;
@@ -38,16 +38,16 @@ struct DefectPoint {
 
 struct DefectTable {
     std::vector<DefectPoint> points;
-    // 0 when the table was read to its end mark or to its 128th entry;
-    // otherwise minus the status code of the read that failed for entry
-    // points.size().
-    int32_t result = 0;
-    bool complete() const { return result >= 0; }
+    // Ok when the table was read to its end mark or to its 128th entry;
+    // otherwise the status of the read that failed for entry points.size().
+    Status result;
+    bool complete() const { return result.Ok(); }
 };
 
 // Reads entries 0, 1, ... until the end mark, the 128th entry or the first
-// failed read; progress, when given, shows each entry as "n of 128".
-DefectTable ReadDefectTable(CameraConnection& camera, RunProgress* progress = nullptr);
+// failed read; progress, when given, is told each entry as n of 128 before it is read.
+using EntryProgress = std::function<void(int n, int total)>;
+DefectTable ReadDefectTable(CameraConnection& camera, const EntryProgress& progress = {});
 
 // "No.%2d: x = %4d,  y = %4d" and CR LF.
 std::string FormatDefectLine(int number, int32_t x, int32_t y);

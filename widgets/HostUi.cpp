@@ -1,4 +1,4 @@
-#include "platform/HostUi.h"
+#include "widgets/HostUi.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
-#include "service/DefectDetection.h"
+#include "camera/DefectDetection.h"
 
 #include <chrono>
 #include <thread>
 
-#include "camera/Camera.h"
+#include "camera/CameraSession.h"
 #include "camera/RegisterIndex.h"
-#include "service/ServiceStringIds.h"
+#include "camera/ServiceStringIds.h"
 
 namespace sltx::defects {
 
@@ -28,21 +28,21 @@ int DetectMessageId(DetectOutcome outcome) {
     return 0;
 }
 
-DetectRun RunDetection(Camera& camera, const DetectPolling& polling) {
+DetectRun RunDetection(CameraSession& camera, const DetectPolling& polling) {
     DetectRun run;
-    const int32_t written = camera.WriteOne(reg::kWhiteSpotDetect, kDetectStart);
-    if (written < 0) {
-        run.result = written;
+    const Result<bool> written = camera.WriteRegister(reg::kWhiteSpotDetect, kDetectStart);
+    if (written.Failed()) {
+        run.result = written.status;
         return run;
     }
     for (int poll = 0; poll < polling.maxPolls; ++poll) {
         std::this_thread::sleep_for(std::chrono::milliseconds(polling.intervalMs));
-        const int32_t read = camera.ReadOne(reg::kWhiteSpotDetect);
-        if (read < 0) {
-            run.result = read;
+        const Result<bool> read = camera.ReadRegister(reg::kWhiteSpotDetect);
+        if (read.Failed()) {
+            run.result = read.status;
             return run;
         }
-        run.status = camera.GetValue(reg::kWhiteSpotDetect);
+        run.status = camera.Values().GetValue(reg::kWhiteSpotDetect);
         run.outcome = ClassifyDetectStatus(run.status);
         if (run.outcome != DetectOutcome::Running) return run;
     }

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-class Camera;
+#include "comm/CommStatus.h"
+
+class CameraSession;
 
 namespace sltx::defects {
 
@@ -28,7 +30,7 @@ struct DetectPolling {
 };
 
 struct DetectRun {
-    int32_t result = 0;        // 0, or minus the status code of a failed write or status read
+    Status result;             // Ok, or the status of a failed write or status read
     DetectOutcome outcome = DetectOutcome::Running;   // Running: still running after maxPolls reads
     int32_t status = kStatusRunning;                  // last status read
 };
@@ -36,6 +38,6 @@ struct DetectRun {
 // Starts a detection and reads its status every intervalMs (sleeping in
 // between) until it leaves "running", a read fails or maxPolls reads were
 // made. Reports nothing; the stored register values follow the camera.
-DetectRun RunDetection(Camera& camera, const DetectPolling& polling = {});
+DetectRun RunDetection(CameraSession& camera, const DetectPolling& polling = {});
 
 } // namespace sltx::defects

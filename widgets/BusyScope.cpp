@@ -1,23 +1,29 @@
-#include "platform/BusyScope.h"
+#include "widgets/BusyScope.h"
 
 #include <atomic>
-
-#include "platform/WaitSlices.h"
 
 namespace sltx {
 namespace {
 // Scopes alive. The program runs its exchanges on the user-interface thread;
 // tests and tools that run them on other threads must not make it race.
 std::atomic<int> g_depth{0};
+std::atomic<WaitTurns*> g_turns{nullptr};
 } // namespace
 
-BusyScope::BusyScope() {
-    // The host's first turn comes one slice into the run, not at its first wait.
-    if (g_depth++ == 0) RestartWaitSlices();
+void BusyScope::SetWaitTurns(WaitTurns* turns) { g_turns = turns; }
+
+BusyScope::BusyScope() { Enter(); }
+
+BusyScope::~BusyScope() { Leave(); }
+
+void BusyScope::Enter() {
+    if (g_depth++ == 0) {
+        if (WaitTurns* turns = g_turns.load()) turns->Restart();
+    }
     GetHostUi().SetBusy(true);
 }
 
-BusyScope::~BusyScope() {
+void BusyScope::Leave() {
     --g_depth;
     GetHostUi().SetBusy(false);
 }
