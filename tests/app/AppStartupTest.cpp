@@ -45,6 +45,7 @@
 #include "res/ChannelSetupLayout.h"
 #include "res/MainMenuLayout.h"
 #include "sim/Ser2netProcess.h"
+#include "sim/TlsCertificates.h"
 #include "support/SimulatedCamera.h"
 #include "support/SysfsFixture.h"
 
@@ -302,6 +303,56 @@ TEST_F(AppTest, BrowseFillsThePathAndKeepsOtherFactory) {
     EXPECT_EQ(dlg.m_kind, 1);
     EXPECT_EQ(dlg.m_choice, cs::kChoiceOtherFactory);
     EXPECT_EQ(dlg.m_libraryPath, library);
+}
+
+// A COM port mapped to a TLS server: the [Tls] settings give the CA, a wrong
+// one is refused with the reason in the box, and Insecure warns at the start.
+TEST_F(AppTest, TlsSettingsOfTheSettingsFileReachTheOpen) {
+    sltx::sim::TlsCertificates certificates;
+    ASSERT_TRUE(certificates.IsReady()) << certificates.Error();
+    sltx::sim::Ser2netSetup tls;
+    tls.tlsKey = certificates.ServerKey();
+    tls.tlsCert = certificates.ServerCert();
+    sltx::sim::Ser2netProcess server(camera.SlavePath(), tls);
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    setenv("SLTX_COM2", server.Rfc2217Name().c_str(), 1);
+    const auto openCom2 = [](ChannelSetupDialog& dlg) {
+        ClickId(&dlg, cs::kCom1 + 1);
+        ClickId(&dlg, cs::kOpen);
+    };
+    struct Case {
+        const char* what;
+        std::string caFile;
+        bool insecure;
+        bool opens;
+        const char* box;   // part of the one box shown, empty: none
+    };
+    const Case cases[] = {
+        {"the server's CA", certificates.CaCert(), false, true, ""},
+        {"another CA", certificates.OtherCaCert(), false, false, "certificate was refused"},
+        {"another CA, checks off", certificates.OtherCaCert(), true, true, "TLS certificate checks are off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            const auto stored = sltx::settings::Open();
+            stored->setValue("Tls/CaFile", QString::fromStdString(c.caFile));
+            stored->setValue("Tls/Insecure", c.insecure);
+        }
+        ASSERT_TRUE(server.WaitUntilDeviceReleased(std::chrono::seconds(5)));
+        driver.boxes.clear();
+        driver.setup = openCom2;
+        ASSERT_EQ(Start(), Application::kContinue);
+        EXPECT_EQ(Session().Connection().IsPortOpen(), c.opens);
+        if (*c.box == 0) {
+            EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
+        } else {
+            ASSERT_EQ(driver.boxes.size(), 1u);
+            EXPECT_TRUE(driver.boxes[0].text.contains(QString::fromLatin1(c.box))) << driver.boxes[0].text.toStdString();
+        }
+        app.reset();   // lets go of the server before the next start
+    }
+    unsetenv("SLTX_COM2");
 }
 
 TEST_F(AppTest, PortThatDoesNotOpenShowsOneErrorAndAQuestionMark) {
