@@ -5,6 +5,7 @@
 // The simulator answers as a camera does: the ACK of a frame and its reply
 // are two writes (--reply-gap), so that a server which leaves Nagle on sends
 // them as two segments and holds the second until the first is acknowledged.
+// The README's configuration is measured inside TLS as well.
 // Also the time to open each channel (connect, option negotiation, line
 // settings, the quiet wait for what the server's device held).
 //
@@ -21,6 +22,7 @@
 #include "camera/CameraSession.h"
 #include "sim/CamsimProcess.h"
 #include "sim/Ser2netProcess.h"
+#include "sim/TlsCertificates.h"
 
 namespace {
 
@@ -44,9 +46,10 @@ struct Figures {
     double medianUs = 0;   // per exchange
 };
 
-Figures Measure(const std::string& device, int runs) {
+Figures Measure(const std::string& device, int runs, const sltx::ChannelOptions& options = {}) {
     Figures f;
     CameraSession camera;
+    camera.Connection().SetChannelOptions(options);
     const auto openStart = Clock::now();
     const sltx::Status opened = camera.Connection().OpenDevice(device, kBaud);
     if (opened.Failed()) {
@@ -103,7 +106,19 @@ int main(int argc, char** argv) {
     Ser2netProcess readme(camsim.Path(), readmeSetup);
     Ser2netProcess nagle(camsim.Path(), false);
     Ser2netProcess delaying(camsim.Path(), true);
-    const Ser2netProcess* servers[] = {&readme, &nagle, &delaying};
+    // The README's configuration inside TLS, with certificates made for the run.
+    sltx::sim::TlsCertificates certificates;
+    if (!certificates.IsReady()) {
+        std::printf("(h) ReadAll over TLS: MISSING (%s)\n", certificates.Error().c_str());
+        return 1;
+    }
+    sltx::sim::Ser2netSetup tlsSetup = readmeSetup;
+    tlsSetup.tlsKey = certificates.ServerKey();
+    tlsSetup.tlsCert = certificates.ServerCert();
+    Ser2netProcess tls(camsim.Path(), tlsSetup);
+    sltx::ChannelOptions trusting;
+    trusting.tlsCaFile = certificates.CaCert();
+    const Ser2netProcess* servers[] = {&readme, &nagle, &delaying, &tls};
     for (const Ser2netProcess* server : servers) {
         if (!server->IsRunning()) {
             std::printf("(h) ReadAll over ser2net: MISSING (%s)\n", server->Error().c_str());
@@ -115,14 +130,17 @@ int main(int argc, char** argv) {
         std::string device;
         const Ser2netProcess* server;
         Figures figures;
+        sltx::ChannelOptions options;
     };
     std::vector<Row> rows = {
-        {"straight on the pseudo-terminal", camsim.Path(), nullptr, {}},
-        {"ser2net rfc2217:// on 127.0.0.1, chardelay false, nodelay", readme.Rfc2217Name(), &readme, {}},
-        {"ser2net tcp:// on 127.0.0.1, chardelay false, nodelay", readme.RawName(), &readme, {}},
-        {"ser2net rfc2217:// on 127.0.0.1, chardelay false, Nagle on", nagle.Rfc2217Name(), &nagle, {}},
-        {"ser2net tcp:// on 127.0.0.1, chardelay false, Nagle on", nagle.RawName(), &nagle, {}},
-        {"ser2net rfc2217:// on 127.0.0.1, ser2net's default chardelay", delaying.Rfc2217Name(), &delaying, {}},
+        {"straight on the pseudo-terminal", camsim.Path(), nullptr, {}, {}},
+        {"ser2net rfc2217:// on 127.0.0.1, chardelay false, nodelay", readme.Rfc2217Name(), &readme, {}, {}},
+        {"ser2net tcp:// on 127.0.0.1, chardelay false, nodelay", readme.RawName(), &readme, {}, {}},
+        {"ser2net rfc2217:// on 127.0.0.1, chardelay false, Nagle on", nagle.Rfc2217Name(), &nagle, {}, {}},
+        {"ser2net tcp:// on 127.0.0.1, chardelay false, Nagle on", nagle.RawName(), &nagle, {}, {}},
+        {"ser2net rfc2217:// on 127.0.0.1, ser2net's default chardelay", delaying.Rfc2217Name(), &delaying, {}, {}},
+        {"ser2net rfc2217+tls:// on 127.0.0.1, chardelay false, nodelay", tls.Rfc2217Name(), &tls, {}, trusting},
+        {"ser2net tcp+tls:// on 127.0.0.1, chardelay false, nodelay", tls.RawName(), &tls, {}, trusting},
     };
     std::printf("camera-like simulator: ACK and reply %d us apart\n", replyGapUs);
     int status = 0;
@@ -131,7 +149,7 @@ int main(int argc, char** argv) {
         for (const Ser2netProcess* server : servers) {
             server->WaitUntilDeviceReleased(kReleaseWait);
         }
-        row.figures = Measure(row.device, runs);
+        row.figures = Measure(row.device, runs, row.options);
         if (!row.figures.ok) status = 1;
     }
     const Figures& straight = rows[0].figures;
