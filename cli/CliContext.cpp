@@ -15,6 +15,7 @@
 #include "res/StringTable.h"
 
 #include "camera/RegisterIndex.h"
+#include "cli/TlsOptions.h"
 
 namespace sltx::cli {
 namespace {
@@ -70,6 +71,8 @@ int CliContext::OpenChannel() {
     CameraConnection& connection = m_session.Connection();
     connection.SetTimeouts(Timeouts());
     if (m_options.trace) connection.SetTrace(TraceBytes);
+    if (m_options.channelOptions.tlsInsecure) std::fputs(TlsInsecureWarning(), stderr);
+    connection.SetChannelOptions(m_options.channelOptions);
     Status opened;
     switch (m_options.channel) {
     case ChannelKind::Port:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "camera/CameraSession.h"
+#include "platform/ChannelOpener.h"
 
 namespace sltx::cli {
 
@@ -38,6 +39,7 @@ struct GlobalOptions {
     std::string library;
     int32_t baud = 9600;
     bool trace = false;
+    ChannelOptions channelOptions;   // TLS settings of a network name
 };
 
 class CliContext {

@@ -2,6 +2,7 @@
 // messages from the command line.
 //
 //   sltxctl [--port N | --device PATH | --camera-link LIB] [--baud 9600|115200] [--trace] COMMAND ...
+//   TLS options for rfc2217+tls:// and tcp+tls:// names: --tls-ca, --tls-cert, --tls-key, --tls-insecure
 //
 // Exit status: 0 on success; the camera status code (1 to 27) after a camera
 // failure, with its "ERROR - ..." message on stderr; 64 for a usage error
@@ -22,6 +23,7 @@
 
 #include "cli/CliContext.h"
 #include "cli/CommandTable.h"
+#include "cli/TlsOptions.h"
 
 namespace {
 
@@ -75,8 +77,8 @@ void PrintUsage() {
         "  --camera-link LIB  a frame grabber's Camera Link serial library (.so)\n"
         "  --baud B           9600 (default) or 115200\n"
         "  --trace            print every byte sent (->) and received (<-) with its time on stderr\n"
-        "\n"
-        "Commands:\n");
+        "\n");
+    std::printf("%s\nCommands:\n", sltx::cli::TlsOptionsHelp());
     for (const sltx::cli::CommandEntry& c : sltx::cli::Commands()) {
         const std::string call = std::string(c.name) + (c.synopsis.empty() ? "" : " ") + std::string(c.synopsis);
         std::printf("%s", CommandHelp(call, c.summary).c_str());
@@ -107,6 +109,11 @@ int ParseGlobalOptions(const std::vector<std::string>& args, size_t& next, Globa
         }
         if (option == "--trace") {
             options.trace = true;
+            continue;
+        }
+        if (const int r = sltx::cli::TakeTlsOption(option, args, next, options.channelOptions);
+            r != sltx::cli::kNotTlsOption) {
+            if (r >= 0) return r;
             continue;
         }
         if (option != "--port" && option != "--device" && option != "--camera-link" && option != "--baud") {
