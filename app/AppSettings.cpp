@@ -49,6 +49,19 @@ std::string PortPath(int port) {
     return Open()->value(Key(kPortsSection, QStringLiteral("COM%1").arg(port))).toString().toStdString();
 }
 
+ChannelOptions ReadChannelOptions() {
+    const std::unique_ptr<QSettings> stored = Open();
+    const auto text = [&](const char* entry) {
+        return stored->value(Key(kTlsSection, QString::fromLatin1(entry))).toString().toStdString();
+    };
+    ChannelOptions options;
+    options.tlsCaFile = text("CaFile");
+    options.tlsCertFile = text("CertFile");
+    options.tlsKeyFile = text("KeyFile");
+    options.tlsInsecure = stored->value(Key(kTlsSection, QStringLiteral("Insecure")), false).toBool();
+    return options;
+}
+
 void WritePortPath(int port, const std::string& path) {
     Open()->setValue(Key(kPortsSection, QStringLiteral("COM%1").arg(port)), QString::fromStdString(path));
 }

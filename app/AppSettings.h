@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ChannelOpener.h"
+
 class QSettings;
 
 namespace sltx::settings {
@@ -18,6 +20,9 @@ inline constexpr int kComPortDefault = 1;
 inline constexpr const char* kRecentSection = "Recent File List";
 inline constexpr const char* kRecentEntry = "File%1";
 inline constexpr const char* kPortsSection = "Ports";   // "COM<n>" = device path
+// TLS of rfc2217+tls:// and tcp+tls:// names: CaFile, CertFile, KeyFile (PEM
+// paths) and Insecure (true: any server certificate; warned about at start).
+inline constexpr const char* kTlsSection = "Tls";
 
 std::unique_ptr<QSettings> Open();
 
@@ -29,6 +34,8 @@ void WriteRecentFiles(const std::vector<std::string>& files, std::size_t count);
 std::string PortPath(int port);
 // Stores the device name for COM n.
 void WritePortPath(int port, const std::string& path);
+// The TLS settings of network names ("Tls" group); defaults when none are stored.
+ChannelOptions ReadChannelOptions();
 // Removes every stored setting and the settings file; false when something stayed.
 bool RemoveAll();
 

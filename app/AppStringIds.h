@@ -13,5 +13,6 @@ inline constexpr int kBrowseTitle = 64100;         // "OPEN DLL FILE"
 inline constexpr int kBrowseSoFilter = 64101;      // "so file (*.so)"
 inline constexpr int kBrowseDllFilter = 64102;     // "dll file (*.dll)"
 inline constexpr int kBrowseAllFilter = 64103;     // "all file (*.*)"
+inline constexpr int kTlsInsecureWarning = 64110;  // "TLS certificate checks are off ..."
 
 } // namespace sltx::str

@@ -26,6 +26,10 @@ Application::Application(std::string argv0, std::vector<std::string> args)
     // 1-2. Settings root and the recent-file list; COM port names may be mapped in the settings.
     CameraConnection& connection = m_session.Connection();
     connection.SetPortPathResolver([](int32_t port) { return sltx::settings::PortPath(port); });
+    // TLS of rfc2217+tls:// and tcp+tls:// names from the settings' [Tls] group.
+    const sltx::ChannelOptions channelOptions = sltx::settings::ReadChannelOptions();
+    connection.SetChannelOptions(channelOptions);
+    m_tlsUnverified = channelOptions.tlsInsecure;
     // Waits for the camera give the window its turns; an exchange shows the busy cursor.
     connection.SetWaitHost(&m_hostUi);
     connection.SetExchangeListener([](bool busy) { busy ? sltx::BusyScope::Enter() : sltx::BusyScope::Leave(); });
@@ -72,6 +76,11 @@ std::optional<int> Application::Start() {
 
     // 7-8. Open the chosen channel; a failure has shown its box and the program goes on.
     const bool cameraLink = setup->IsCameraLink();
+    if (!cameraLink && m_tlsUnverified) {
+        // Never silently: every start that may open a port unverified says so.
+        sltx::GetHostUi().MessageBox(std::string(sltx::LoadString(sltx::str::kTlsInsecureWarning)), std::string(),
+                                     sltx::MsgIcon::Warning, sltx::MsgButtons::Ok, false);
+    }
     {
         sltx::BusyScope busy;
         if (!cameraLink) {

@@ -58,5 +58,6 @@ private:
     CameraSession m_session;   // the program's camera; outlives the document and the windows
     std::unique_ptr<CameraDocument> m_document;
     QPointer<MainWindow> m_mainWindow;
+    bool m_tlsUnverified = false;   // the settings skip the servers' certificate check
     bool m_writeSettings = true;   // false after "Unregister" removed them
 };

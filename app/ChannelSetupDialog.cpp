@@ -9,9 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
+#include "app/AppSettings.h"
 #include "app/AppStringIds.h"
 #include "comm/CameraConnection.h"
+#include "platform/ChannelAddress.h"
 #include "widgets/DialogBuilder.h"
 #include "res/ChannelSetupLayout.h"
 #include "res/StringTable.h"
@@ -40,6 +43,11 @@ constexpr const char* kNotPresent = "not present";
 constexpr const char* kFromEnvironment = "set by SLTX_COM%1";
 constexpr const char* kNotDiscovered = "%1 (as set)";
 constexpr const char* kDiscoveredPort = "%1  (%2)";
+constexpr const char* kTesting = "testing the connection...";
+constexpr const char* kReached = "reached";
+constexpr const char* kNotReached = "not reached: %1";
+// How often the dialog looks whether a connection test has ended.
+constexpr int kProbePollMs = 50;
 
 int IdOfChoice(int choice) {
     if (choice >= cs::kChoiceCom1 && choice <= cs::kChoiceCom10) return cs::kCom1 + choice;
@@ -61,6 +69,11 @@ ChannelSetupDialog::ChannelSetupDialog(QWidget* parent) : QDialog(parent) {
     connect(FindControl<QPushButton>(this, cs::kCancel), &QPushButton::clicked, this, &ChannelSetupDialog::OnCancelButton);
     connect(FindControl<QPushButton>(this, cs::kBrowse), &QPushButton::clicked, this, &ChannelSetupDialog::OnBrowse);
     connect(FindControl<QComboBox>(this, cs::kMapTo), &QComboBox::activated, this, &ChannelSetupDialog::OnMapToActivated);
+    connect(FindControl<QPushButton>(this, cs::kTestConnection), &QPushButton::clicked, this,
+            &ChannelSetupDialog::OnTestConnection);
+    m_probeTimer = new QTimer(this);
+    m_probeTimer->setInterval(kProbePollMs);
+    connect(m_probeTimer, &QTimer::timeout, this, &ChannelSetupDialog::OnProbeTick);
     // Discovery reads sysfs only; no device is opened to find the ports.
     m_roots = sltx::SysfsRoots::FromEnvironment();
     m_ports = sltx::SerialPortDiscovery::List(m_roots);
@@ -79,39 +92,42 @@ int ChannelSetupDialog::ChosenComPort() const {
     return id >= cs::kCom1 && id <= cs::kCom10 ? id - cs::kCom1 + 1 : 0;
 }
 
+std::string ChannelSetupDialog::ChosenPortName(bool* fromEnvironment) const {
+    const int port = ChosenComPort();
+    const std::string environment = CameraConnection::PortPathFromEnvironment(port);
+    *fromEnvironment = !environment.empty();
+    const auto pending = m_portMappings.find(port);
+    return !environment.empty()                ? environment
+           : pending != m_portMappings.end() ? pending->second
+                                             : CameraConnection::DevicePathForPort(port, sltx::settings::PortPath);
+}
+
 void ChannelSetupDialog::UpdatePortDevice() {
-    auto* device = FindControl<QLabel>(this, cs::kPortDevice);
     auto* mapTo = FindControl<QComboBox>(this, cs::kMapTo);
+    auto* test = FindControl<QPushButton>(this, cs::kTestConnection);
     const int port = ChosenComPort();
     for (int id : {cs::kPortDeviceBox, cs::kPortDeviceCaption, cs::kPortDevice, cs::kMapToCaption}) {
         FindControl<QWidget>(this, id)->setEnabled(port != 0);
     }
     mapTo->clear();
     if (port == 0) {
-        device->clear();
+        FindControl<QLabel>(this, cs::kPortDevice)->clear();
         mapTo->setEnabled(false);
+        test->setEnabled(false);
         return;
     }
-    const std::string fromEnvironment = CameraConnection::PortPathFromEnvironment(port);
-    const auto pending = m_portMappings.find(port);
-    const std::string name = !fromEnvironment.empty()      ? fromEnvironment
-                             : pending != m_portMappings.end() ? pending->second
-                                                               : CameraConnection::DevicePathForPort(port, sltx::settings::PortPath);
-    QString state =
-        QString::fromLatin1(sltx::SerialPortDiscovery::Exists(name, m_roots) ? kPresent : kNotPresent);
-    if (!fromEnvironment.empty()) state += QStringLiteral("  -  ") + QString::fromLatin1(kFromEnvironment).arg(port);
-    const QString separator = QStringLiteral("  -  ");
-    const QString full = QString::fromStdString(name) + separator + state;
-    // A by-id name may be longer than the line: its middle gives way, the
-    // state stays readable; the tip shows it all.
-    const int room = device->contentsRect().width() - device->fontMetrics().horizontalAdvance(separator + state) -
-                     device->fontMetrics().averageCharWidth();
-    const QString shown =
-        device->fontMetrics().horizontalAdvance(full) <= device->contentsRect().width()
-            ? full
-            : device->fontMetrics().elidedText(QString::fromStdString(name), Qt::ElideMiddle, room) + separator + state;
-    device->setText(shown);
-    device->setToolTip(full);
+    bool fromEnvironment = false;
+    const std::string name = ChosenPortName(&fromEnvironment);
+    // A server's port is known only by connecting (Test); a device node by its presence.
+    const std::string network = sltx::DescribeNetworkName(name);
+    QString state = !network.empty() ? QString::fromStdString(network)
+                                     : QString::fromLatin1(sltx::SerialPortDiscovery::Exists(name, m_roots)
+                                                               ? kPresent
+                                                               : kNotPresent);
+    if (name == m_probeName && !m_probeOutcome.isEmpty()) state += QStringLiteral("  -  ") + m_probeOutcome;
+    if (fromEnvironment) state += QStringLiteral("  -  ") + QString::fromLatin1(kFromEnvironment).arg(port);
+    ShowDevice(name, state);
+    test->setEnabled(sltx::ParseChannelAddress(name).has_value() && !m_probe.Running());
 
     // The discovered ports by description; the one the name leads to is chosen.
     int current = -1;
@@ -129,7 +145,44 @@ void ChannelSetupDialog::UpdatePortDevice() {
     }
     mapTo->setCurrentIndex(current);
     // SLTX_COM<n> wins over any stored mapping: nothing to choose then.
-    mapTo->setEnabled(fromEnvironment.empty());
+    mapTo->setEnabled(!fromEnvironment);
+}
+
+void ChannelSetupDialog::OnTestConnection() {
+    bool fromEnvironment = false;
+    const std::string name = ChosenPortName(&fromEnvironment);
+    if (m_probe.Running() || !sltx::ParseChannelAddress(name)) return;
+    m_probeName = name;
+    m_probeOutcome = QString::fromLatin1(kTesting);
+    m_probe.Start(name, sltx::settings::ReadChannelOptions());
+    m_probeTimer->start();
+    UpdatePortDevice();
+}
+
+void ChannelSetupDialog::OnProbeTick() {
+    bool opened = false;
+    std::string cause;
+    if (!m_probe.Finished(&opened, &cause)) return;
+    m_probeTimer->stop();
+    m_probeOutcome = opened ? QString::fromLatin1(kReached)
+                            : QString::fromLatin1(kNotReached).arg(QString::fromStdString(cause));
+    UpdatePortDevice();
+}
+
+void ChannelSetupDialog::ShowDevice(const std::string& name, const QString& state) {
+    auto* device = FindControl<QLabel>(this, cs::kPortDevice);
+    const QString separator = QStringLiteral("  -  ");
+    const QString full = QString::fromStdString(name) + separator + state;
+    // A by-id name may be longer than the line: its middle gives way, the
+    // state stays readable; the tip shows it all.
+    const int room = device->contentsRect().width() - device->fontMetrics().horizontalAdvance(separator + state) -
+                     device->fontMetrics().averageCharWidth();
+    const QString shown =
+        device->fontMetrics().horizontalAdvance(full) <= device->contentsRect().width()
+            ? full
+            : device->fontMetrics().elidedText(QString::fromStdString(name), Qt::ElideMiddle, room) + separator + state;
+    device->setText(shown);
+    device->setToolTip(full);
 }
 
 void ChannelSetupDialog::OnMapToActivated(int index) {

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "app/ChannelChoice.h"
+#include "platform/ChannelProbe.h"
 #include "platform/SerialPortDiscovery.h"
 
 class QButtonGroup;
+class QTimer;
 
 class ChannelSetupDialog : public QDialog {
     Q_OBJECT
@@ -46,6 +48,13 @@ private:
     void UpdatePortDevice();
     void OnMapToActivated(int index);
     int ChosenComPort() const;   // 1..10, 0 for a board
+    // The name the chosen COM port opens (environment, choice in the dialog, setting).
+    std::string ChosenPortName(bool* fromEnvironment) const;
+    // "NAME  -  STATE" on the device line, the middle of a long name giving way.
+    void ShowDevice(const std::string& name, const QString& state);
+    // Tries the chosen network name on a thread; the timer picks up the outcome.
+    void OnTestConnection();
+    void OnProbeTick();
 
     QButtonGroup* m_choiceGroup = nullptr;
     QButtonGroup* m_baudGroup = nullptr;
@@ -55,4 +64,8 @@ private:
     std::optional<sltx::ChannelChoice> m_chosen;
     sltx::SysfsRoots m_roots;
     std::vector<sltx::SerialPortInfo> m_ports;   // found once, when the dialog opens
+    sltx::ChannelProbe m_probe;
+    std::string m_probeName;                     // the name the running or last test tried
+    QString m_probeOutcome;                      // its outcome, shown while that name is chosen
+    QTimer* m_probeTimer = nullptr;
 };

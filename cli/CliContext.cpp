@@ -20,6 +20,7 @@
 #include "cli/RegisterNames.h"
 #include "platform/ChannelAddress.h"
 #include "platform/SerialDevice.h"
+#include "cli/TlsOptions.h"
 
 namespace sltx::cli {
 namespace {
@@ -116,6 +117,8 @@ int CliContext::OpenChannel() {
     connection.SetPortPathResolver([](int32_t port) { return DesktopPortSettings::Load().PortPath(port); });
     connection.SetTimeouts(Timeouts());
     if (m_options.trace) connection.SetTrace(TraceBytes);
+    if (m_options.channelOptions.tlsInsecure) std::fputs(TlsInsecureWarning(), stderr);
+    connection.SetChannelOptions(m_options.channelOptions);
     Status opened;
     switch (m_options.channel) {
     case ChannelKind::None:

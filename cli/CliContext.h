@@ -12,6 +12,7 @@
 
 #include "camera/CameraSession.h"
 #include "cli/OptionParser.h"
+#include "platform/ChannelOpener.h"
 
 namespace sltx::cli {
 
@@ -47,6 +48,7 @@ struct GlobalOptions {
     std::string library;
     int32_t baud = 9600;
     bool trace = false;
+    ChannelOptions channelOptions;   // TLS settings of a network name
 };
 
 class CliContext {

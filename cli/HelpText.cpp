@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/DefectsCommand.h"
+#include "cli/TlsOptions.h"
 #include "comm/CommStatus.h"
 
 #ifndef SLTX_VERSION
@@ -73,8 +74,9 @@ std::string UsageText() {
         "  --baud B           9600 (default) or 115200\n"
         "  --trace            print every byte sent (->) and received (<-) with its time on stderr\n"
         "Options take their value as '--opt VALUE' or '--opt=VALUE'; '--' ends the options.\n"
-        "\n"
-        "Commands:\n";
+        "\n";
+    out += TlsOptionsHelp();
+    out += "\nCommands:\n";
     for (const CommandEntry& c : Commands()) out += CommandLine(Call(c), c.summary);
     return out + "\n" + ExitStatusText();
 }

@@ -2,6 +2,7 @@
 // messages from the command line.
 //
 //   sltxctl [--port N | --device NAME | --camera-link LIB] [--baud 9600|115200] [--trace] COMMAND ...
+//   TLS options for rfc2217+tls:// and tcp+tls:// names: --tls-ca, --tls-cert, --tls-key, --tls-insecure
 //
 // Exit status (HelpText.cpp lists every code): 0 on success; the camera status
 // code (1 to 27) after a camera failure, with its "ERROR - ..." message on
@@ -26,6 +27,7 @@
 #include "cli/HelpText.h"
 #include "cli/OptionParser.h"
 #include "comm/CameraConnection.h"
+#include "cli/TlsOptions.h"
 
 namespace {
 
@@ -56,6 +58,16 @@ int ParseGlobalOptions(const std::vector<std::string>& args, size_t& next, Globa
         if (option == "--trace") {
             if (assigned) return CliContext::UsageError("option --trace takes no value");
             options.trace = true;
+            continue;
+        }
+        // "--tls-ca=FILE" hands its value over as if it were the next argument.
+        const std::vector<std::string> assignedValue = {value};
+        size_t assignedNext = 0;
+        const int tls = assigned ? sltx::cli::TakeTlsOption(option, assignedValue, assignedNext, options.channelOptions)
+                                 : sltx::cli::TakeTlsOption(option, args, next, options.channelOptions);
+        if (tls != sltx::cli::kNotTlsOption) {
+            if (tls >= 0) return tls;
+            if (assigned && assignedNext == 0) return CliContext::UsageError("option " + option + " takes no value");
             continue;
         }
         if (option != "--port" && option != "--device" && option != "--camera-link" && option != "--baud") {

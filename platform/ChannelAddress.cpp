@@ -10,10 +10,13 @@ namespace {
 struct Scheme {
     std::string_view prefix;
     ChannelAddress::Kind kind;
+    bool tls;
 };
 constexpr Scheme kSchemes[] = {
-    {"rfc2217://", ChannelAddress::Kind::Rfc2217},
-    {"tcp://", ChannelAddress::Kind::RawTcp},
+    {"rfc2217://", ChannelAddress::Kind::Rfc2217, false},
+    {"tcp://", ChannelAddress::Kind::RawTcp, false},
+    {"rfc2217+tls://", ChannelAddress::Kind::Rfc2217, true},
+    {"tcp+tls://", ChannelAddress::Kind::RawTcp, true},
 };
 
 constexpr uint32_t kHighestPort = 65535;
@@ -86,6 +89,7 @@ std::optional<ChannelAddress> ParseChannelAddress(const std::string& name) {
     }
     ChannelAddress address;
     address.kind = scheme->kind;
+    address.tls = scheme->tls;
     std::string_view host;
     std::string_view port;
     if (!rest.empty() && rest.front() == '[') {
@@ -114,6 +118,18 @@ std::optional<ChannelAddress> ParseChannelAddress(const std::string& name) {
     }
     address.host = std::string(host);
     return address;
+}
+
+std::string DescribeNetworkName(const std::string& name) {
+    if (!HasNetworkScheme(name)) {
+        return {};
+    }
+    const std::optional<ChannelAddress> address = ParseChannelAddress(name);
+    if (!address) {
+        return "not a valid network name";
+    }
+    const char* protocol = address->kind == ChannelAddress::Kind::Rfc2217 ? "RFC 2217" : "raw TCP";
+    return std::string("serial port server (") + protocol + (address->tls ? ", TLS)" : ")");
 }
 
 } // namespace sltx

@@ -2,10 +2,8 @@
 
 #include "platform/CameraLinkChannel.h"
 #include "platform/ChannelAddress.h"
-#include "platform/Rfc2217Channel.h"
+#include "platform/NetworkChannelOpener.h"
 #include "platform/SerialDevice.h"
-#include "platform/TcpChannel.h"
-#include "platform/TcpStream.h"
 
 namespace sltx {
 namespace {
@@ -34,25 +32,12 @@ ChannelOpenResult OpenByteChannel(const std::string& name, const ChannelOptions&
         }
         return Opened(std::move(device), options);
     }
-    const std::optional<ChannelAddress> address = ParseChannelAddress(name);
-    if (!address) {
-        return NotOpened();
+    std::string cause;
+    std::unique_ptr<ByteChannel> channel = OpenNetworkChannel(name, options, cause);
+    if (!channel) {
+        return NotOpened(cause);
     }
-    std::unique_ptr<TcpStream> stream = TcpStream::Connect(address->host, address->port, Deadline(kServerConnectWaitMs));
-    if (!stream) {
-        return NotOpened();
-    }
-    if (address->kind == ChannelAddress::Kind::Rfc2217) {
-        auto channel = std::make_unique<Rfc2217Channel>(std::move(stream));
-        channel->SetWaitTurns(options.turns);
-        // A server that closes at once (its port is held by another client)
-        // or never negotiates has not opened a port.
-        if (!channel->AwaitNegotiation(Deadline(Rfc2217Channel::kNegotiationWaitMs))) {
-            return NotOpened();
-        }
-        return Opened(std::move(channel), options);
-    }
-    return Opened(std::make_unique<TcpChannel>(std::move(stream)), options);
+    return Opened(std::move(channel), options);
 }
 
 ChannelOpenResult OpenCameraLinkChannel(const std::string& library, const ChannelOptions& options) {

@@ -1,7 +1,8 @@
 #pragma once
 // Opens the byte channel a device name stands for: rfc2217://HOST:PORT and
-// tcp://HOST:PORT connect to a serial port server, anything else is a local
-// serial device path. A grabber's serial port is opened by its library's name.
+// tcp://HOST:PORT (and their +tls forms) connect to a serial port server,
+// anything else is a local serial device path. A grabber's serial port is
+// opened by its library's name.
 
 #include <cstdint>
 #include <memory>
@@ -11,13 +12,23 @@
 
 namespace sltx {
 
-// How long a connection to a serial port server may take before the open fails.
+// How long a connection to a serial port server may take before the open
+// fails, the name lookup and the TLS handshake included.
 inline constexpr uint32_t kServerConnectWaitMs = 3000;
 
 // What an open may need beyond the name.
 struct ChannelOptions {
     // The slice clock of the connection the channel will serve (null: one piece).
     WaitTurns* turns = nullptr;
+    // rfc2217+tls:// and tcp+tls://: the CA that signed the server's
+    // certificate (PEM; empty: the system's CA store), and the client
+    // certificate and key for servers that demand one.
+    std::string tlsCaFile;
+    std::string tlsCertFile;
+    std::string tlsKeyFile;
+    // Accept any server certificate. Only on the user's explicit request;
+    // whoever sets it warns on every run.
+    bool tlsInsecure = false;
 };
 
 struct ChannelOpenResult {
@@ -37,8 +48,9 @@ struct ChannelOpenResult {
 
 // Fails when the device does not open: no such device, held by another
 // program, a malformed network name, a name that does not resolve, a server
-// that does not accept the connection within kServerConnectWaitMs, or an
-// RFC 2217 server that closes or never answers the option offers.
+// that does not accept the connection within kServerConnectWaitMs, a TLS
+// handshake or certificate that fails, or an RFC 2217 server that closes or
+// never answers the option offers; the cause then says which.
 ChannelOpenResult OpenByteChannel(const std::string& name, const ChannelOptions& options = {});
 
 // The first serial port of a Camera Link frame grabber through the named

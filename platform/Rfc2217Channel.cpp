@@ -1,5 +1,7 @@
 #include "platform/Rfc2217Channel.h"
 
+#include <algorithm>
+
 namespace sltx {
 namespace {
 
@@ -42,6 +44,9 @@ constexpr int32_t kLargestStopCode = 2;     // two stop bits
 constexpr uint8_t kStopSizeFor[] = {1, 3, 2};
 
 constexpr uint32_t kControlSendMs = 1000;
+// How long a receive purge may spend taking in what is queued: a server
+// that floods the line must not hold the exchange.
+constexpr uint32_t kDiscardTakeMs = 100;
 constexpr size_t kReceiveBlock = 4096;
 constexpr int kBitsPerByte = 8;
 constexpr uint32_t kByteMask = 0xFF;
@@ -72,15 +77,20 @@ Rfc2217Channel::Rfc2217Channel(std::unique_ptr<TcpStream> stream) : m_stream(std
         telnet::AppendNegotiation(offers, kDo, option);
         m_remote[option] = OptionState::Asked;
     }
-    SendControl(offers);
+    SendControl(offers, Deadline(kControlSendMs));
 }
 
-bool Rfc2217Channel::SendControl(const std::vector<uint8_t>& bytes) {
+bool Rfc2217Channel::SendControl(const std::vector<uint8_t>& bytes, const Deadline& deadline) {
     if (m_hungUp) {
         return false;
     }
-    const IoResult sent = m_stream->Send(bytes.data(), bytes.size(), Deadline(kControlSendMs));
-    if (sent.end == IoResult::End::HungUp) {
+    // Never longer than the wait it serves: a server that does not read
+    // cannot stretch an open or an exchange.
+    const Deadline bounded(std::min<uint64_t>(kControlSendMs, static_cast<uint64_t>(deadline.RemainingMs())));
+    const IoResult sent = m_stream->Send(bytes.data(), bytes.size(), bounded);
+    // A command cut short would garble the Telnet stream from here on: the
+    // connection is as good as gone.
+    if (sent.end == IoResult::End::HungUp || (sent.count > 0 && sent.count < bytes.size())) {
         m_hungUp = true;
     }
     return sent.end == IoResult::End::Complete;
@@ -105,7 +115,7 @@ IoResult::End Rfc2217Channel::Pump(const Deadline& deadline) {
         if (!m_replies.empty()) {
             std::vector<uint8_t> replies;
             replies.swap(m_replies);
-            SendControl(replies);
+            SendControl(replies, deadline);
         }
     }
     if (got.end == IoResult::End::HungUp) {
@@ -117,8 +127,9 @@ IoResult::End Rfc2217Channel::Pump(const Deadline& deadline) {
 template <typename Done>
 bool Rfc2217Channel::PumpUntil(Done done, const Deadline& deadline) {
     while (!done()) {
-        const IoResult::End end = Pump(deadline);
-        if (end != IoResult::End::Complete) {
+        // A server that keeps sending (endless negotiation, data) cannot
+        // hold the wait past its deadline.
+        if (Pump(deadline) != IoResult::End::Complete || deadline.Expired()) {
             return done();
         }
     }
@@ -238,7 +249,7 @@ bool Rfc2217Channel::Configure(const LineSettings& settings) {
         m_answers[w.command].reset();
         AppendComPort(request, w.command, w.parameters);
     }
-    if (!SendControl(request)) {
+    if (!SendControl(request, deadline)) {
         return false;
     }
     const auto allAnswered = [&] {
@@ -284,7 +295,7 @@ void Rfc2217Channel::RaiseModemLines() {
     std::vector<uint8_t> request;
     AppendComPort(request, kSetControl, {kControlDtrOn});
     AppendComPort(request, kSetControl, {kControlRtsOn});
-    SendControl(request);
+    SendControl(request, Deadline(kControlSendMs));
 }
 
 IoResult Rfc2217Channel::Write(const uint8_t* buffer, size_t count, const Deadline& deadline) {
@@ -331,7 +342,10 @@ IoResult Rfc2217Channel::Read(uint8_t* buffer, size_t count, const Deadline& dea
         if (result.count == count) {
             return result;
         }
-        const IoResult::End end = Pump(deadline);
+        IoResult::End end = Pump(deadline);
+        if (end == IoResult::End::Complete && deadline.Expired() && m_inputHead == m_input.size()) {
+            end = IoResult::End::TimedOut;   // only negotiation came, and the time is up
+        }
         if (end != IoResult::End::Complete && m_inputHead == m_input.size()) {
             result.end = end;
             return result;
@@ -341,7 +355,8 @@ IoResult Rfc2217Channel::Read(uint8_t* buffer, size_t count, const Deadline& dea
 
 bool Rfc2217Channel::DiscardInput() {
     // Take in what is queued first, so that negotiation and answers in it are not lost.
-    while (Pump(Deadline(0)) == IoResult::End::Complete) {
+    const Deadline take(kDiscardTakeMs);
+    while (!take.Expired() && Pump(Deadline(0)) == IoResult::End::Complete) {
     }
     const bool dropped = m_inputHead < m_input.size();
     m_input.clear();
@@ -352,7 +367,7 @@ bool Rfc2217Channel::DiscardInput() {
     std::vector<uint8_t> request;
     AppendComPort(request, kPurgeData, {kPurgeReceiveBuffer});
     const int answered = m_purgeAnswers;
-    if (!SendControl(request) || !m_serverAnswersPurge) {
+    if (!SendControl(request, Deadline(kControlSendMs)) || !m_serverAnswersPurge) {
         return true;
     }
     if (!PumpUntil([&] { return m_purgeAnswers > answered; }, Deadline(kPurgeAnswerWaitMs)) && !m_hungUp) {

@@ -30,7 +30,9 @@ namespace sltx {
 class Rfc2217Channel : public ByteChannel, private telnet::DecoderEvents {
 public:
     // How long the open waits for the server's answer to the option offers.
-    static constexpr uint32_t kNegotiationWaitMs = 3000;
+    // A server that serves one client at a time may take a few seconds to
+    // let go of the previous one before it accepts the next.
+    static constexpr uint32_t kNegotiationWaitMs = 6000;
     // How long Configure waits for the answers to the line settings.
     static constexpr uint32_t kSettingsAnswerWaitMs = 3000;
     // How long a purge passed on to the server waits for its answer.
@@ -76,7 +78,8 @@ private:
     // Drops what comes until the line has been quiet for kOpenQuietMs.
     void DropUntilQuiet();
     // Sends Telnet control bytes (negotiation, COM port commands).
-    bool SendControl(const std::vector<uint8_t>& bytes);
+    // Bounded by the deadline and by kControlSendMs, whichever comes first.
+    bool SendControl(const std::vector<uint8_t>& bytes, const Deadline& deadline);
     void AppendComPort(std::vector<uint8_t>& out, uint8_t command, const std::vector<uint8_t>& parameters) const;
 
     void OnData(uint8_t byte) override;

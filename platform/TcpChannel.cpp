@@ -5,6 +5,9 @@
 namespace sltx {
 namespace {
 constexpr size_t kDiscardBlock = 512;
+// How long discarding may take what keeps coming: a flooding server must not
+// hold the exchange.
+constexpr uint32_t kDiscardTakeMs = 100;
 }
 
 bool TcpChannel::Configure(const LineSettings& settings) {
@@ -54,7 +57,8 @@ IoResult TcpChannel::Read(uint8_t* buffer, size_t count, const Deadline& deadlin
 bool TcpChannel::DiscardInput() {
     std::array<uint8_t, kDiscardBlock> scratch{};
     const Deadline now(0);
-    while (!m_hungUp) {
+    const Deadline take(kDiscardTakeMs);
+    while (!m_hungUp && !take.Expired()) {
         const IoResult part = m_stream->ReceiveSome(scratch.data(), scratch.size(), now);
         if (part.end == IoResult::End::HungUp) {
             m_hungUp = true;

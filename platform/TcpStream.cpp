@@ -10,6 +10,8 @@
 
 #include <cerrno>
 
+#include "platform/HostResolver.h"
+#include "platform/NetworkOpenError.h"
 
 namespace sltx {
 namespace {
@@ -34,21 +36,45 @@ int PollUntil(int fd, short events, const Deadline& deadline, short* revents) {
     }
 }
 
-// One connect attempt to one resolved address; the socket, or -1.
-int ConnectOne(const addrinfo& address, const Deadline& deadline) {
+// A camera sends its ACK when a frame arrives and its reply when it has the
+// data: two small writes. A server that leaves Nagle on holds the reply until
+// the ACK segment has been acknowledged, and Linux delays that acknowledgement
+// by up to 40 ms unless asked otherwise. TCP_QUICKACK is not sticky: the
+// kernel may fall back to delayed acknowledgements at any time, so it is
+// asked for again after every receive.
+void AcknowledgeAtOnce(int fd) {
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+
+// A TLS record header: alert or handshake, then major version 3.
+bool LooksLikeTlsRecord(const uint8_t* bytes, size_t count) {
+    constexpr uint8_t kAlert = 0x15;
+    constexpr uint8_t kHandshake = 0x16;
+    constexpr uint8_t kMajorVersion = 0x03;
+    return count >= 2 && (bytes[0] == kAlert || bytes[0] == kHandshake) && bytes[1] == kMajorVersion;
+}
+
+// One connect attempt to one resolved address; the socket, or -1 with the
+// reason in *error (ETIMEDOUT when the deadline passed first).
+int ConnectOne(const addrinfo& address, const Deadline& deadline, int* error) {
     const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
     if (fd < 0) {
+        *error = errno;
         return -1;
     }
     int r = ::connect(fd, address.ai_addr, address.ai_addrlen);
+    *error = r == 0 ? 0 : errno;
     if (r != 0 && (errno == EINPROGRESS || errno == EINTR)) {
         short revents = 0;
         r = -1;
+        *error = ETIMEDOUT;
         if (PollUntil(fd, POLLOUT, deadline, &revents) > 0) {
-            int error = 0;
-            socklen_t length = sizeof error;
-            if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) {
-                r = 0;
+            int soError = 0;
+            socklen_t length = sizeof soError;
+            if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length) == 0) {
+                *error = soError;
+                r = soError == 0 ? 0 : -1;
             }
         }
     }
@@ -59,6 +85,7 @@ int ConnectOne(const addrinfo& address, const Deadline& deadline) {
     // Single ACK, ENQ and NAK bytes must leave at once, not wait for more.
     const int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    AcknowledgeAtOnce(fd);
     return fd;
 }
 
@@ -79,29 +106,43 @@ int PollSlice(int fd, short events, const Deadline& deadline, const WaitTurns* t
 
 } // namespace
 
-std::unique_ptr<TcpStream> TcpStream::Connect(const std::string& host, uint16_t port, const Deadline& deadline) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV | AI_ADDRCONFIG;
-    addrinfo* found = nullptr;
-    const std::string service = std::to_string(port);
-    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0) {
-        // AI_ADDRCONFIG hides ::1 and 127.0.0.1 on a host with loopback only.
-        hints.ai_flags = AI_NUMERICSERV;
-        if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0) {
-            return nullptr;
-        }
+std::unique_ptr<TcpStream> TcpStream::Connect(const std::string& host, uint16_t port, const Deadline& deadline,
+                                              std::string* cause) {
+    const ResolveResult resolved = ResolveHost(host, port, deadline);
+    if (!resolved.addresses) {
+        if (cause != nullptr) *cause = ResolveFailureText(host, resolved);
+        return nullptr;
     }
     int fd = -1;
-    for (const addrinfo* a = found; a != nullptr && fd < 0 && !deadline.Expired(); a = a->ai_next) {
-        fd = ConnectOne(*a, deadline);
+    int error = ETIMEDOUT;
+    for (const addrinfo* a = resolved.addresses.get(); a != nullptr && fd < 0 && !deadline.Expired(); a = a->ai_next) {
+        fd = ConnectOne(*a, deadline, &error);
     }
-    freeaddrinfo(found);
     if (fd < 0) {
+        if (cause != nullptr) *cause = ConnectFailureText(host, port, error);
         return nullptr;
     }
     return std::unique_ptr<TcpStream>(new TcpStream(fd));
+}
+
+bool TcpStream::StartTls(const std::string& host, const TlsSettings& settings, const Deadline& deadline,
+                         std::string* cause) {
+    m_tls = TlsSession::Handshake(m_fd, host, settings, deadline, cause);
+    return m_tls != nullptr;
+}
+
+ssize_t TcpStream::Transmit(const uint8_t* buffer, size_t count) {
+    // MSG_NOSIGNAL: a closed peer is a hang-up, not a SIGPIPE.
+    return m_tls ? m_tls->Write(buffer, count) : ::send(m_fd, buffer, count, MSG_NOSIGNAL);
+}
+
+ssize_t TcpStream::Take(uint8_t* buffer, size_t most) {
+    const ssize_t n = m_tls ? m_tls->Read(buffer, most) : ::recv(m_fd, buffer, most, 0);
+    if (n > 0 && !m_receivedAny) {
+        m_receivedAny = true;
+        m_serverSpokeTls = !m_tls && LooksLikeTlsRecord(buffer, static_cast<size_t>(n));
+    }
+    return n;
 }
 
 TcpStream::~TcpStream() {
@@ -113,9 +154,13 @@ TcpStream::~TcpStream() {
 IoResult TcpStream::Send(const uint8_t* buffer, size_t count, const Deadline& deadline) {
     IoResult result;
     while (result.count < count) {
-        // MSG_NOSIGNAL: a closed peer is a hang-up, not a SIGPIPE.
-        const ssize_t n = ::send(m_fd, buffer + result.count, count - result.count, MSG_NOSIGNAL);
+        const ssize_t n = Transmit(buffer + result.count, count - result.count);
         if (n > 0) {
+            // Sending right after a receive lets the kernel go back to
+            // delaying its acknowledgements (it hopes to send them with the
+            // next data); the camera's answer to what goes out now should
+            // not wait for that.
+            AcknowledgeAtOnce(m_fd);
             result.count += static_cast<size_t>(n);
             continue;
         }
@@ -136,11 +181,12 @@ IoResult TcpStream::Send(const uint8_t* buffer, size_t count, const Deadline& de
             return result;
         }
         short revents = 0;
-        if (PollSlice(m_fd, POLLOUT, deadline, m_turns, &revents) < 0) {
+        const short events = SendEvents();
+        if (PollSlice(m_fd, events, deadline, m_turns, &revents) < 0) {
             result.end = IoResult::End::Failed;
             return result;
         }
-        if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (revents & POLLOUT) == 0) {
+        if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (revents & events) == 0) {
             result.end = IoResult::End::HungUp;
             return result;
         }
@@ -151,7 +197,12 @@ IoResult TcpStream::Send(const uint8_t* buffer, size_t count, const Deadline& de
 IoResult TcpStream::ReceiveSome(uint8_t* buffer, size_t most, const Deadline& deadline) {
     IoResult result;
     for (;;) {
-        const ssize_t n = ::recv(m_fd, buffer, most, 0);
+        const ssize_t n = Take(buffer, most);
+        // TLS may have taken a segment from the socket that held only part
+        // of a record: it is acknowledged at once all the same.
+        if (n > 0 || m_tls) {
+            AcknowledgeAtOnce(m_fd);
+        }
         if (n > 0) {
             result.count = static_cast<size_t>(n);
             return result;
@@ -175,7 +226,7 @@ IoResult TcpStream::ReceiveSome(uint8_t* buffer, size_t most, const Deadline& de
             return result;
         }
         short revents = 0;
-        if (PollSlice(m_fd, POLLIN, deadline, m_turns, &revents) < 0) {
+        if (PollSlice(m_fd, ReceiveEvents(), deadline, m_turns, &revents) < 0) {
             result.end = IoResult::End::Failed;
             return result;
         }

@@ -4,12 +4,16 @@
 // every wait a poll() bounded by a deadline. A peer that closes the
 // connection or resets it is a hang-up, as an unplugged serial adapter is.
 
+#include <poll.h>
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/ByteChannel.h"
+#include "platform/TlsSession.h"
 
 namespace sltx {
 
@@ -22,9 +26,25 @@ inline constexpr uint32_t kOpenSettleMs = 500;
 class TcpStream {
 public:
     // Resolves the host and connects to the first address that answers before
-    // the deadline. nullptr when the name does not resolve, nothing listens or
-    // the deadline passes.
-    static std::unique_ptr<TcpStream> Connect(const std::string& host, uint16_t port, const Deadline& deadline);
+    // the deadline, the name lookup included. nullptr when the name does not
+    // resolve, nothing listens or the deadline passes; cause (when given)
+    // then says which, in the user's terms.
+    static std::unique_ptr<TcpStream> Connect(const std::string& host, uint16_t port, const Deadline& deadline,
+                                              std::string* cause = nullptr);
+
+    // Takes over a connected, non-blocking stream socket (one end of a
+    // socket pair in tests and fuzz targets).
+    static std::unique_ptr<TcpStream> Adopt(int fd) { return std::unique_ptr<TcpStream>(new TcpStream(fd)); }
+
+    // Runs everything after this through TLS. False with the reason in cause
+    // when the handshake or the verification fails; the stream is then useless.
+    bool StartTls(const std::string& host, const TlsSettings& settings, const Deadline& deadline, std::string* cause);
+
+    // True when the first bytes the server sent were a TLS record: a plain
+    // client has met a TLS port.
+    bool ServerSpokeTls() const { return m_serverSpokeTls; }
+    // True once the server has sent anything at all.
+    bool ReceivedAny() const { return m_receivedAny; }
 
     ~TcpStream();
     TcpStream(const TcpStream&) = delete;
@@ -44,9 +64,18 @@ public:
 
 private:
     explicit TcpStream(int fd) : m_fd(fd) {}
+    // send and recv, or their TLS counterparts; the socket convention.
+    ssize_t Transmit(const uint8_t* buffer, size_t count);
+    ssize_t Take(uint8_t* buffer, size_t most);
+    // What a wait after EAGAIN polls for.
+    short SendEvents() const { return m_tls ? m_tls->WaitEvents() : POLLOUT; }
+    short ReceiveEvents() const { return m_tls ? m_tls->WaitEvents() : POLLIN; }
 
     int m_fd = -1;
     WaitTurns* m_turns = nullptr;
+    std::unique_ptr<TlsSession> m_tls;
+    bool m_receivedAny = false;
+    bool m_serverSpokeTls = false;
 };
 
 } // namespace sltx

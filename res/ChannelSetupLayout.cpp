@@ -40,7 +40,8 @@ constexpr ControlLayout kControls[] = {
     // Below the original dialog: which device the chosen COM port opens.
     {1140, K::GroupBox, "COM Port Device", 7, 110, 303, 44, kNone},
     {1141, K::Label, "Opens", 13, 123, 30, 8, kNone},
-    {1142, K::ValueLabel, "", 45, 121, 259, 12, kNone},
+    {1142, K::ValueLabel, "", 45, 121, 223, 12, kNone},
+    {1145, K::PushButton, "Test", 272, 121, 32, 12, kDisabled},
     {1143, K::Label, "Map to", 13, 139, 30, 8, kNone},
     {1144, K::ComboBox, "", 45, 137, 259, 12, kNone},
 };

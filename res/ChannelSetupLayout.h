@@ -33,6 +33,8 @@ inline constexpr int kPortDeviceCaption = 1141;
 inline constexpr int kPortDevice = 1142;
 inline constexpr int kMapToCaption = 1143;
 inline constexpr int kMapTo = 1144;
+// Tries a network name without holding the window.
+inline constexpr int kTestConnection = 1145;
 
 // Choice indexes of the choice group.
 inline constexpr int kChoiceCom1 = 0;

@@ -360,6 +360,7 @@ void CameraSimulator::FinishFrame(SimOutput& out) {
     if (hasReply) {
         m_replyData = replyData;
         m_state = State::AwaitReplyAck;
+        out.PauseMicros(m_options.replyGapUs);
         SendReply(out, fault);
     }
 }

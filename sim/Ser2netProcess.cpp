@@ -84,7 +84,19 @@ uint16_t Ser2netProcess::FreePort() {
     return port;
 }
 
-Ser2netProcess::Ser2netProcess(const std::string& device, bool charDelay) : m_device(device) {
+namespace {
+Ser2netSetup SetupWithCharDelay(bool charDelay) {
+    Ser2netSetup setup;
+    setup.charDelay = charDelay;
+    return setup;
+}
+} // namespace
+
+Ser2netProcess::Ser2netProcess(const std::string& device, bool charDelay)
+    : Ser2netProcess(device, SetupWithCharDelay(charDelay)) {}
+
+Ser2netProcess::Ser2netProcess(const std::string& device, const Ser2netSetup& setup)
+    : m_setup(setup), m_device(device) {
     if (ProgramPath().empty()) {
         m_error = "ser2net is not installed (scripts/bootstrap installs it)";
         return;
@@ -96,7 +108,7 @@ Ser2netProcess::Ser2netProcess(const std::string& device, bool charDelay) : m_de
     }
     m_dir = dir;
     for (int attempt = 0; attempt < kStartAttempts && !IsRunning(); ++attempt) {
-        Start(device, charDelay);
+        Start(device);
     }
 }
 
@@ -106,23 +118,31 @@ Ser2netProcess::~Ser2netProcess() {
     if (!m_dir.empty()) fs::remove_all(m_dir, error);
 }
 
-bool Ser2netProcess::Start(const std::string& device, bool charDelay) {
+std::string Ser2netProcess::AccepterPrefix(bool telnet) const {
+    std::string prefix = telnet ? "telnet(rfc2217)," : "";
+    if (!m_setup.tlsKey.empty()) {
+        prefix += "ssl(key=" + m_setup.tlsKey + ",cert=" + m_setup.tlsCert + "),";
+    }
+    return prefix + (m_setup.noDelay ? "tcp(nodelay)" : "tcp");
+}
+
+bool Ser2netProcess::Start(const std::string& device) {
     Kill();
     const uint16_t rfc2217Port = FreePort();
     uint16_t rawPort = FreePort();
     while (rawPort == rfc2217Port) rawPort = FreePort();
     const fs::path config = m_dir / "ser2net.yaml";
     {
-        const char* options = charDelay ? "  options:\n    kickolduser: true\n"
+        const char* options = m_setup.charDelay ? "  options:\n    kickolduser: true\n"
                                         : "  options:\n    kickolduser: true\n    chardelay: false\n";
         std::ofstream yaml(config);
         yaml << "%YAML 1.1\n---\n"
              << "connection: &camera-rfc2217\n"
-             << "  accepter: telnet(rfc2217),tcp,127.0.0.1," << rfc2217Port << "\n"
+             << "  accepter: " << AccepterPrefix(true) << ",127.0.0.1," << rfc2217Port << "\n"
              << "  connector: serialdev," << device << ",9600n81,local\n"
              << options
              << "connection: &camera-raw\n"
-             << "  accepter: tcp,127.0.0.1," << rawPort << "\n"
+             << "  accepter: " << AccepterPrefix(false) << ",127.0.0.1," << rawPort << "\n"
              << "  connector: serialdev," << device << ",9600n81,local\n"
              << options;
     }

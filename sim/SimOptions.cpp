@@ -17,6 +17,7 @@ constexpr size_t kSerialMinChars = 7;
 constexpr size_t kSerialMaxChars = 8;
 constexpr size_t kFirmwareChars = 4;
 constexpr long kMaxCount = 1000000;
+constexpr long kMaxReplyGapUs = 1000000;   // one second
 
 bool ParseCount(const std::string& text, long low, long high, long& out) {
     long value = 0;
@@ -199,6 +200,12 @@ const std::vector<OptionRow>& OptionTable() {
         {"--pace", "BAUD", "send bytes no faster than a line at BAUD (e.g. 9600); 0 sends at once",
          [](SimOptions& o, const std::string& v) {
              return CountSetter(v, 0, 4000000, [&](long n) { o.paceBaud = static_cast<uint32_t>(n); });
+         }},
+        {"--reply-gap", "US",
+         "send a frame's ACK and its reply as two writes US microseconds apart, as a camera does; "
+         "0 (default) sends them in one write",
+         [](SimOptions& o, const std::string& v) {
+             return CountSetter(v, 0, kMaxReplyGapUs, [&](long n) { o.replyGapUs = static_cast<uint32_t>(n); });
          }},
         {"--chaos", "SEED[:RATE]",
          "on a share RATE (default 0.1) of ENQs and frames, one random fault: NAK, silence, bad checksum, "

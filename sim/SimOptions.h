@@ -54,6 +54,10 @@ struct SimOptions {
     bool shortReplies = false;         // reply frames cut short
     int stopAfter = kNeverStop;        // stop answering after n frames
     uint32_t paceBaud = 0;             // 0: send at once; else pace bytes at this baud rate
+    // 0: a frame's ACK and its reply leave in one write. Else they leave as
+    // two writes this many microseconds apart, as a camera sends its ACK when
+    // the frame arrives and its reply when it has the data.
+    uint32_t replyGapUs = 0;
 
     // Random faults (see ChaosInjector): off unless chaos is set.
     bool chaos = false;

@@ -15,15 +15,21 @@ void SimOutput::Put(const std::vector<uint8_t>& bytes) {
     }
 }
 
-void SimOutput::Pause(uint32_t pauseMs) {
-    if (pauseMs == 0) {
+namespace {
+constexpr uint32_t kMicrosPerMilli = 1000;
+}
+
+void SimOutput::Pause(uint32_t pauseMs) { PauseMicros(pauseMs * kMicrosPerMilli); }
+
+void SimOutput::PauseMicros(uint32_t pauseUs) {
+    if (pauseUs == 0) {
         return;
     }
     if (!m_pieces.empty() && m_pieces.back().bytes.empty()) {
-        m_pieces.back().pauseMs += pauseMs;   // two pauses in a row are one longer pause
+        m_pieces.back().pauseUs += pauseUs;   // two pauses in a row are one longer pause
         return;
     }
-    m_pieces.push_back({pauseMs, {}});
+    m_pieces.push_back({pauseUs, {}});
 }
 
 std::vector<uint8_t> SimOutput::Flatten() const {

@@ -11,7 +11,7 @@
 namespace sltx::sim {
 
 struct SimPiece {
-    uint32_t pauseMs = 0;          // quiet time on the line before these bytes
+    uint32_t pauseUs = 0;          // quiet time on the line before these bytes, microseconds
     std::vector<uint8_t> bytes;
 };
 
@@ -21,6 +21,8 @@ public:
     void Put(const std::vector<uint8_t>& bytes);
     // The bytes put after this come pauseMs later than the ones before.
     void Pause(uint32_t pauseMs);
+    // The same in microseconds: the gap between two writes of a camera.
+    void PauseMicros(uint32_t pauseUs);
 
     const std::vector<SimPiece>& Pieces() const { return m_pieces; }
     std::vector<uint8_t> Flatten() const;

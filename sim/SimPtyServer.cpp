@@ -76,7 +76,7 @@ bool SimPtyServer::Open(std::string& error) {
 bool SimPtyServer::WritePending(size_t count) {
     std::vector<uint8_t> block;
     for (const PendingByte& byte : m_pending) {
-        if (block.size() == count || (!block.empty() && byte.pauseMs > 0)) {
+        if (block.size() == count || (!block.empty() && byte.pauseUs > 0)) {
             break;
         }
         block.push_back(byte.value);
@@ -144,10 +144,10 @@ SimPtyServer::StopReason SimPtyServer::Serve(int wakeFd, int inputFd) {
                 }
                 const SimOutput answer = m_feed(buffer, static_cast<size_t>(got));
                 for (const SimPiece& piece : answer.Pieces()) {
-                    uint32_t pauseMs = piece.pauseMs;
+                    uint32_t pauseUs = piece.pauseUs;
                     for (uint8_t byte : piece.bytes) {
-                        pending.push_back({byte, pauseMs});
-                        pauseMs = 0;
+                        pending.push_back({byte, pauseUs});
+                        pauseUs = 0;
                     }
                 }
             } else if (got < 0 && errno != EAGAIN && errno != EINTR) {
@@ -160,10 +160,10 @@ SimPtyServer::StopReason SimPtyServer::Serve(int wakeFd, int inputFd) {
         if (pending.empty() || Clock::now() < nextSend) {
             continue;
         }
-        if (pending.front().pauseMs > 0) {
+        if (pending.front().pauseUs > 0) {
             // The camera hesitates: the line stays quiet, then the bytes follow.
-            nextSend = Clock::now() + std::chrono::milliseconds(pending.front().pauseMs);
-            pending.front().pauseMs = 0;
+            nextSend = Clock::now() + std::chrono::microseconds(pending.front().pauseUs);
+            pending.front().pauseUs = 0;
             continue;
         }
         const uint64_t byteMicros = ByteTimeMicros(m_pace ? m_pace() : 0);

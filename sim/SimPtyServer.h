@@ -44,7 +44,7 @@ public:
 private:
     struct PendingByte {
         uint8_t value;
-        uint32_t pauseMs;   // quiet time before this byte, still to be kept
+        uint32_t pauseUs;   // quiet time before this byte, still to be kept
     };
     // Writes up to count bytes from the front, stopping before a byte that
     // still has a pause to keep.

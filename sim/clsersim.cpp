@@ -82,7 +82,7 @@ __attribute__((visibility("default"))) int32_t clSerialWrite(void* serialRef, ch
     const auto byteTime = std::chrono::microseconds(sltx::sim::ByteTimeMicros(port->simulator.Options().paceBaud));
     Clock::time_point due = std::max(port->lineFree, Clock::now());
     for (const sltx::sim::SimPiece& piece : answer.Pieces()) {
-        due += std::chrono::milliseconds(piece.pauseMs);
+        due += std::chrono::microseconds(piece.pauseUs);
         for (uint8_t byte : piece.bytes) {
             due += byteTime;
             port->pending.push_back({byte, due});

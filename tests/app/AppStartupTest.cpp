@@ -2,7 +2,10 @@
 // start-up read, main window, document files and the end of the run. Each test
 // runs with its own HOME / XDG folders; widgets are found by their ids.
 #include "support/TestTimeouts.h"
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -43,6 +46,8 @@
 #include "camera/SlDataFile.h"
 #include "res/ChannelSetupLayout.h"
 #include "res/MainMenuLayout.h"
+#include "sim/Ser2netProcess.h"
+#include "sim/TlsCertificates.h"
 #include "support/SimulatedCamera.h"
 #include "support/SysfsFixture.h"
 
@@ -322,6 +327,56 @@ TEST_F(AppTest, BrowseFillsThePathAndKeepsOtherFactory) {
     EXPECT_TRUE(dlg.Chosen()->IsCameraLink());
     EXPECT_EQ(dlg.Chosen()->choice, cs::kChoiceOtherFactory);
     EXPECT_EQ(dlg.Chosen()->CameraLinkLibrary(), library.toStdString());
+}
+
+// A COM port mapped to a TLS server: the [Tls] settings give the CA, a wrong
+// one is refused with the reason in the box, and Insecure warns at the start.
+TEST_F(AppTest, TlsSettingsOfTheSettingsFileReachTheOpen) {
+    sltx::sim::TlsCertificates certificates;
+    ASSERT_TRUE(certificates.IsReady()) << certificates.Error();
+    sltx::sim::Ser2netSetup tls;
+    tls.tlsKey = certificates.ServerKey();
+    tls.tlsCert = certificates.ServerCert();
+    sltx::sim::Ser2netProcess server(camera.SlavePath(), tls);
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    setenv("SLTX_COM2", server.Rfc2217Name().c_str(), 1);
+    const auto openCom2 = [](ChannelSetupDialog& dlg) {
+        ClickId(&dlg, cs::kCom1 + 1);
+        ClickId(&dlg, cs::kOpen);
+    };
+    struct Case {
+        const char* what;
+        std::string caFile;
+        bool insecure;
+        bool opens;
+        const char* box;   // part of the one box shown, empty: none
+    };
+    const Case cases[] = {
+        {"the server's CA", certificates.CaCert(), false, true, ""},
+        {"another CA", certificates.OtherCaCert(), false, false, "certificate was refused"},
+        {"another CA, checks off", certificates.OtherCaCert(), true, true, "TLS certificate checks are off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            const auto stored = sltx::settings::Open();
+            stored->setValue("Tls/CaFile", QString::fromStdString(c.caFile));
+            stored->setValue("Tls/Insecure", c.insecure);
+        }
+        ASSERT_TRUE(server.WaitUntilDeviceReleased(std::chrono::seconds(5)));
+        driver.boxes.clear();
+        driver.setup = openCom2;
+        ASSERT_EQ(Start(), kRunning);
+        EXPECT_EQ(Session().Connection().IsPortOpen(), c.opens);
+        if (*c.box == 0) {
+            EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
+        } else {
+            ASSERT_EQ(driver.boxes.size(), 1u);
+            EXPECT_TRUE(driver.boxes[0].text.contains(QString::fromLatin1(c.box))) << driver.boxes[0].text.toStdString();
+        }
+        app.reset();   // lets go of the server before the next start
+    }
+    unsetenv("SLTX_COM2");
 }
 
 TEST_F(AppTest, PortThatDoesNotOpenShowsOneErrorAndAQuestionMark) {
@@ -851,6 +906,17 @@ TEST_F(AppTest, SetupDialogShowsTheDeviceOfTheChosenComPortAndStoresTheMappingBy
         ClickId(&dlg, cs::kCom1 + 2);
         EXPECT_TRUE(device->text().endsWith("set by SLTX_COM3")) << device->text().toStdString();
         EXPECT_FALSE(mapTo->isEnabled());
+        // A network name is a server's port, not a missing device.
+        for (const auto& [name, shown] : {std::pair<const char*, const char*>{
+                                              "rfc2217+tls://camera-pc:2000",
+                                              "rfc2217+tls://camera-pc:2000  -  serial port server (RFC 2217, TLS)"},
+                                          {"tcp://[::1]:2001", "tcp://[::1]:2001  -  serial port server (raw TCP)"},
+                                          {"tcp://camera-pc", "tcp://camera-pc  -  not a valid network name"}}) {
+            setenv("SLTX_COM4", name, 1);
+            ClickId(&dlg, cs::kCom1 + 3);
+            EXPECT_TRUE(device->toolTip().startsWith(QString::fromLatin1(shown))) << device->toolTip().toStdString();
+        }
+        unsetenv("SLTX_COM4");
         // A board has no COM device.
         ClickId(&dlg, cs::kMatrox);
         EXPECT_EQ(device->text(), "");
@@ -866,6 +932,64 @@ TEST_F(AppTest, SetupDialogShowsTheDeviceOfTheChosenComPortAndStoresTheMappingBy
     EXPECT_FALSE(sltx::settings::Open()->contains("Ports/COM2"));
     EXPECT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(CameraConnection::DevicePathForPort(1, Session().Connection().PortResolver()), byId.toStdString());
+}
+
+// Test tries a network name on a thread: the click returns at once and the
+// window goes on while the server is reached; the outcome lands on the line.
+TEST_F(AppTest, SetupDialogTestsANetworkNameWithoutHoldingTheWindow) {
+    // A listener that accepts connections (the kernel does) but never speaks.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string listening = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const std::string refused = "tcp://127.0.0.1:" + std::to_string(sltx::sim::Ser2netProcess::FreePort());
+    constexpr int kOutcomeWaitMs = 5000;
+    constexpr long long kClickMs = 200;
+
+    driver.setup = [&](ChannelSetupDialog& dlg) {
+        auto* device = FindControl<QLabel>(&dlg, cs::kPortDevice);
+        auto* test = FindControl<QPushButton>(&dlg, cs::kTestConnection);
+        const auto outcome = [&](const char* expected) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !device->toolTip().contains("testing"); }, kOutcomeWaitMs));
+            EXPECT_TRUE(device->toolTip().contains(QString::fromLatin1(expected))) << device->toolTip().toStdString();
+        };
+        // A device path is not tried from here.
+        setenv("SLTX_COM5", "/dev/ttyS4", 1);
+        ClickId(&dlg, cs::kCom1 + 4);
+        EXPECT_FALSE(test->isEnabled());
+
+        setenv("SLTX_COM5", ("tcp://" + listening).c_str(), 1);
+        ClickId(&dlg, cs::kCom1 + 4);
+        ASSERT_TRUE(test->isEnabled());
+        test->click();
+        outcome("reached");
+
+        setenv("SLTX_COM5", refused.c_str(), 1);
+        ClickId(&dlg, cs::kCom1 + 4);
+        test->click();
+        outcome("not reached: 127.0.0.1:");
+        EXPECT_TRUE(device->toolTip().contains("connection refused"));
+
+        // A server that never negotiates takes its whole bound; the window does not wait for it.
+        setenv("SLTX_COM5", ("rfc2217://" + listening).c_str(), 1);
+        ClickId(&dlg, cs::kCom1 + 4);
+        const auto start = std::chrono::steady_clock::now();
+        test->click();
+        EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                      .count(),
+                  kClickMs);
+        EXPECT_TRUE(device->toolTip().contains("testing the connection")) << device->toolTip().toStdString();
+        EXPECT_FALSE(test->isEnabled());   // one test at a time
+        ClickId(&dlg, cs::kCancel);
+    };
+    EXPECT_EQ(Start(), Application::kExitFailure);
+    unsetenv("SLTX_COM5");
+    ::close(listener);
 }
 
 // The adapter behind COM 1 is unplugged and plugged in again: the program

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -21,6 +22,7 @@
 
 #include "camera/SlDataFile.h"
 #include "sim/Ser2netProcess.h"
+#include "sim/TlsCertificates.h"
 #include "support/SimulatedCamera.h"
 
 extern char** environ;
@@ -97,6 +99,55 @@ protected:
     fs::path m_dir;
 };
 
+// pyserial's example RFC 2217 server (Debian's python3-serial), serving one
+// client at a time on all addresses of PORT; killed and reaped at the end.
+// It raises DTR and RTS on its port, which a pseudo-terminal refuses, so its
+// port is a pyserial socket:// URL (a raw ser2net port in front of the camera).
+class PyserialExampleServer {
+public:
+    static constexpr const char* kScript = "/usr/share/doc/python3-serial/examples/rfc2217_server.py";
+    static constexpr auto kListenWait = std::chrono::seconds(10);
+
+    PyserialExampleServer(const std::string& portUrl, uint16_t port) : m_port(port) {
+        if (::access(kScript, R_OK) != 0) return;
+        const std::string portText = std::to_string(port);
+        std::vector<std::string> args = {"/usr/bin/python3", kScript, "-p", portText, portUrl};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        const auto until = Clock::now() + kListenWait;
+        while (m_pid > 0 && !Listening() && Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~PyserialExampleServer() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Listening() const {
+        // Without connecting: the server takes one client at a time.
+        std::ifstream table("/proc/net/tcp");
+        char wanted[32];
+        std::snprintf(wanted, sizeof wanted, ":%04X 00000000:0000 0A", m_port);
+        for (std::string line; std::getline(table, line);) {
+            if (line.find(wanted) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+private:
+    uint16_t m_port;
+    pid_t m_pid = -1;
+};
+
 TEST_F(SltxctlRemoteTest, BackupOverRfc2217At115200AndRestoreOverTcp) {
     SimulatedCamera camera;
     ASSERT_TRUE(camera.IsRunning()) << camera.Error();
@@ -142,9 +193,81 @@ TEST_F(SltxctlRemoteTest, NoServerEndsWithExitCodeFourWithinFiveSeconds) {
     const std::string nobody = "rfc2217://127.0.0.1:" + std::to_string(Ser2netProcess::FreePort());
     const RunResult r = Run({"--device", nobody, "--baud", "115200", "read-all", "-o", (m_dir / "x.sl").string()});
     EXPECT_EQ(r.exitCode, 4);
-    EXPECT_EQ(r.err, "ERROR - Can not open communciation port.\n");
+    // The message, then why: the address and the system's reason.
+    EXPECT_EQ(r.err, "ERROR - Can not open communciation port.\n127.0.0.1:" + nobody.substr(nobody.rfind(':') + 1) +
+                         ": connection refused (no server listens on that port)\n");
     EXPECT_LT(r.ms, 5000);
     EXPECT_FALSE(fs::exists(m_dir / "x.sl"));
+}
+
+// A server that hands its port to the next client only after its threads of
+// the previous one have stopped (a few seconds): back-to-back runs all succeed.
+TEST_F(SltxctlRemoteTest, BackToBackRunsAgainstPyserialsExampleServerAllSucceed) {
+    if (::access(PyserialExampleServer::kScript, R_OK) != 0) {
+        GTEST_SKIP() << "python3-serial is not installed (scripts/bootstrap installs it)";
+    }
+    constexpr int kRuns = 8;
+    SimulatedCamera camera;
+    ASSERT_TRUE(camera.IsRunning()) << camera.Error();
+    Ser2netProcess raw(camera.SlavePath());
+    ASSERT_TRUE(raw.IsRunning()) << raw.Error();
+    const uint16_t port = Ser2netProcess::FreePort();
+    PyserialExampleServer server("socket://127.0.0.1:" + std::to_string(raw.RawPort()), port);
+    ASSERT_TRUE(server.Listening());
+    const std::string name = "rfc2217://127.0.0.1:" + std::to_string(port);
+    std::vector<int> codes;
+    for (int i = 0; i < kRuns; ++i) {
+        const RunResult get = Run({"--device", name, "get", "7"});
+        codes.push_back(get.exitCode);
+        EXPECT_EQ(get.exitCode, 0) << "run " << i + 1 << " after " << get.ms << " ms: " << get.err;
+    }
+    EXPECT_EQ(codes, std::vector<int>(kRuns, 0));
+}
+
+// rfc2217+tls:// end to end: the CA given on the command line is trusted, a
+// wrong one is refused with the reason (code 4, nothing sent), a plain name
+// on the TLS port is told to add +tls, and --tls-insecure warns on every run.
+TEST_F(SltxctlRemoteTest, TlsServerIsVerifiedAndARefusalSaysWhy) {
+    sltx::sim::TlsCertificates certificates;
+    ASSERT_TRUE(certificates.IsReady()) << certificates.Error();
+    SimulatedCamera camera;
+    ASSERT_TRUE(camera.IsRunning()) << camera.Error();
+    sltx::sim::Ser2netSetup setup;
+    setup.noDelay = true;
+    setup.tlsKey = certificates.ServerKey();
+    setup.tlsCert = certificates.ServerCert();
+    Ser2netProcess server(camera.SlavePath(), setup);
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    constexpr long long kPlainClientBoundMs = 5000;
+    const std::string plain = "rfc2217://127.0.0.1:" + std::to_string(server.Rfc2217Port());
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int exitCode;
+        const char* said;   // on stderr
+    };
+    const Case cases[] = {
+        {"right CA", {"--device", server.Rfc2217Name(), "--tls-ca", certificates.CaCert(), "get", "7"}, 0, ""},
+        {"tcp+tls, right CA", {"--device", server.RawName(), "--tls-ca", certificates.CaCert(), "get", "7"}, 0, ""},
+        {"wrong CA", {"--device", server.Rfc2217Name(), "--tls-ca", certificates.OtherCaCert(), "get", "7"}, 4,
+         "certificate was refused"},
+        {"plain name on the TLS port", {"--device", plain, "get", "7"}, 4, "rfc2217+tls://127.0.0.1:"},
+        {"verification off", {"--device", server.Rfc2217Name(), "--tls-insecure", "get", "7"}, 0,
+         "not verified"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(server.WaitUntilDeviceReleased(kReleaseWait));
+        camera.ClearPayloads();
+        const RunResult run = Run(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        EXPECT_LE(run.ms, kPlainClientBoundMs);
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(camera.Payloads().empty());   // nothing reached the camera
+        }
+    }
 }
 
 } // namespace

@@ -395,3 +395,39 @@ TEST(CameraSimulator, ResynchronisesAfterAnyByteSequence) {
 
 } // namespace
 } // namespace sltx::sim
+
+namespace sltx::sim {
+namespace {
+
+// A camera sends its ACK when the frame arrives and its reply when it has the
+// data: with a reply gap the two are separate pieces, the reply that much later.
+TEST(CameraSimulator, ReplyGapSendsTheFramesAckAndTheReplyApart) {
+    constexpr uint32_t kGapUs = 250;
+    const std::string readDsp = "01FF8205000000";
+    for (const uint32_t gap : {0u, kGapUs}) {
+        SCOPED_TRACE(gap);
+        SimOptions options;
+        options.replyGapUs = gap;
+        CameraSimulator sim(options);
+        ASSERT_EQ(sim.Feed(kEnq.data(), kEnq.size()), kAck);
+        const Bytes frame = Frame(readDsp);
+        const SimOutput out = sim.FeedTimed(frame.data(), frame.size());
+        ASSERT_EQ(out.Pieces().size(), gap == 0 ? 1u : 2u);
+        EXPECT_EQ(out.Pieces()[0].bytes.front(), ctl::kAck);
+        if (gap != 0) {
+            EXPECT_EQ(out.Pieces()[0].bytes, kAck);
+            EXPECT_EQ(out.Pieces()[1].pauseUs, kGapUs);
+            EXPECT_EQ(out.Pieces()[1].bytes.front(), ctl::kStx);
+        }
+        // A write has no reply: its ACK alone, without a pause.
+        const Bytes write = Frame("01FF02053C0000");
+        sim.Feed(kAck.data(), kAck.size());
+        sim.Feed(kEnq.data(), kEnq.size());
+        const SimOutput written = sim.FeedTimed(write.data(), write.size());
+        ASSERT_EQ(written.Pieces().size(), 1u);
+        EXPECT_EQ(written.Pieces()[0].pauseUs, 0u);
+    }
+}
+
+} // namespace
+} // namespace sltx::sim

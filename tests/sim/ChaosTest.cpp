@@ -15,6 +15,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kWaitMs = 200;
+constexpr uint32_t kMicrosPerMs = 1000;
 constexpr uint8_t kSpoiltAck = ctl::kAck | 0x80;
 const std::string kReadDsp = "01FF8205000000";    // DSP register 05
 const std::string kWriteDsp = "01FF02053C0000";   // DSP register 05 = 0x3C
@@ -29,7 +30,7 @@ Bytes Send(CameraSimulator& sim, const Bytes& bytes) { return sim.Feed(bytes.dat
 std::vector<uint32_t> Pauses(const SimOutput& out) {
     std::vector<uint32_t> pauses;
     for (const auto& piece : out.Pieces()) {
-        if (piece.pauseMs != 0) pauses.push_back(piece.pauseMs);
+        if (piece.pauseUs != 0) pauses.push_back(piece.pauseUs / kMicrosPerMs);
     }
     return pauses;
 }

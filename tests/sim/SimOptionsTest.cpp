@@ -14,7 +14,7 @@ TEST(SimOptions, ParsesEveryOptionOfTheCommandLine) {
                                  "2104", "--factory-polls", "0", "--detect-polls", "5", "--detect-result", "E",
                                  "--defects=128", "--locked", "--silent", "--nak-enq", "--nak-frame",
                                  "--corrupt-replies", "2", "--non-hex", "--noise", "4", "--short-replies",
-                                 "--stop-after", "9", "--pace", "9600", "--trace", "--exit-on-stdin-close",
+                                 "--stop-after", "9", "--pace", "9600", "--reply-gap", "300", "--trace", "--exit-on-stdin-close",
                                  "--init-fails"},
                                 o, error))
         << error;
@@ -32,6 +32,7 @@ TEST(SimOptions, ParsesEveryOptionOfTheCommandLine) {
     EXPECT_EQ(o.noise, 4);
     EXPECT_EQ(o.stopAfter, 9);
     EXPECT_EQ(o.paceBaud, 9600u);
+    EXPECT_EQ(o.replyGapUs, 300u);
 }
 
 TEST(SimOptions, RefusesBadInputWithAMessage) {
