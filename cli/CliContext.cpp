@@ -89,26 +89,6 @@ bool CliContext::ResolveDefaultChannel() {
     return false;
 }
 
-std::string CliContext::LocalDevicePath() const {
-    std::string path;
-    if (m_options.channel == ChannelKind::Device) path = m_options.device;
-    if (m_options.channel == ChannelKind::Port) {
-        path = CameraConnection::DevicePathForPort(m_options.port, m_session.Connection().PortResolver());
-    }
-    return sltx::HasNetworkScheme(path) ? std::string() : path;
-}
-
-void CliContext::ShowOpenCause(const Status& opened) const {
-    if (opened.code != status::kCannotOpenPort || !opened.cause.empty()) return;
-    const std::string path = LocalDevicePath();
-    if (path.empty()) return;
-    // The open failed a moment ago without a cause; opened again only to
-    // learn why (and closed at once should the port have come free meanwhile).
-    sltx::SerialOpenFailure failure;
-    if (sltx::SerialDevice::Open(path, failure) != nullptr || failure.cause.empty()) return;
-    std::fprintf(stderr, "%s\n", failure.cause.c_str());
-}
-
 int CliContext::OpenChannel() {
     if (m_opened) return kExitOk;
     if (m_options.channel == ChannelKind::None && !ResolveDefaultChannel()) return kExitUsage;
@@ -138,11 +118,7 @@ int CliContext::OpenChannel() {
         break;
     }
     }
-    if (opened.Failed()) {
-        const int code = CameraFailure(opened);
-        ShowOpenCause(opened);
-        return code;
-    }
+    if (opened.Failed()) return CameraFailure(opened);
     m_opened = true;
     return kExitOk;
 }

@@ -94,11 +94,6 @@ public:
 private:
     // SLTX_DEVICE, else the desktop's stored COM port; false after a usage error.
     bool ResolveDefaultChannel();
-    // The local device path the chosen channel opens, empty for a network
-    // name or a Camera Link library.
-    std::string LocalDevicePath() const;
-    // The cause of a failed open of a local device when the status has none.
-    void ShowOpenCause(const Status& opened) const;
 
     GlobalOptions m_options;
     CameraSession m_session;

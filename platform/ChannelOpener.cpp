@@ -26,9 +26,10 @@ ChannelOpenResult NotOpened(std::string cause = {}) {
 
 ChannelOpenResult OpenByteChannel(const std::string& name, const ChannelOptions& options) {
     if (!HasNetworkScheme(name)) {
-        std::unique_ptr<SerialDevice> device = SerialDevice::Open(name);
+        SerialOpenFailure failure;
+        std::unique_ptr<SerialDevice> device = SerialDevice::Open(name, failure);
         if (!device) {
-            return NotOpened();
+            return NotOpened(failure.cause);
         }
         return Opened(std::move(device), options);
     }

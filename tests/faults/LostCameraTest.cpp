@@ -207,7 +207,9 @@ TEST(LostCamera, SymlinkedDeviceComesBackAndTheNextExchangeReachesTheNewCamera) 
     EXPECT_LT(sent, 0);
     EXPECT_EQ(-sent, sltx::status::kCannotOpenPort);
     ASSERT_EQ(ui.boxes.size(), 2u);
-    EXPECT_EQ(ui.boxes[1].text, sltx::StatusMessageFor(sltx::status::kCannotOpenPort));
+    // The box keeps the status message as its first line; the cause follows below it.
+    EXPECT_EQ(ui.boxes[1].text, sltx::StatusMessageFor(sltx::status::kCannotOpenPort) + "\n" + link.string() +
+                                    ": No such file or directory. 'sltxctl ports' lists the serial ports that are there.");
 
     // Plugged in again: the same name now leads to another pseudo-terminal.
     SimulatedCamera second;
