@@ -99,6 +99,11 @@ int RunFleet(CliContext& context, const Arguments& args) {
         // The bytes of many cameras at once would interleave beyond reading.
         return CliContext::UsageError("fleet: --trace shows one camera's bytes; use it with a one-camera command");
     }
+    if (context.Options().channel != ChannelKind::None) {
+        // Every camera's port comes from the inventory; one port for all of them would be a mistake.
+        return CliContext::UsageError("fleet: the inventory names each camera's port; leave out --port, --device "
+                                      "and --camera-link");
+    }
     if (parsed.operands.size() < 2) return CliContext::UsageError(std::string(kSynopsis));
     const auto named = std::find_if(kFleetCommands.begin(), kFleetCommands.end(),
                                     [&](const CommandName& c) { return c.name == parsed.operands[1]; });

@@ -287,6 +287,8 @@ TEST_F(FleetTest, BadCommandLinesAndFilesStopBeforeAnyCameraIsTouched) {
         {{"fleet", good, "apply", PathOf("golden.txt")}, 64, "neither a .sl nor a .json file"},
         {{"fleet", good, "status", "--fast"}, 64, "unknown option '--fast'"},
         {{"--trace", "fleet", good, "status"}, 64, "--trace shows one camera's bytes"},
+        {{"--device", PathOf("x"), "fleet", good, "status"}, 64, "leave out --port, --device"},
+        {{"--port", "1", "fleet", good, "status"}, 64, "leave out --port, --device"},
     };
     for (const Case& c : cases) {
         const RunResult r = Run(c.args);
