@@ -15,6 +15,7 @@
 
 #include "camera/SlDataFile.h"
 #include "sim/Ser2netProcess.h"
+#include "support/ChildProcess.h"
 #include "support/SimulatedCamera.h"
 
 extern char** environ;
@@ -32,16 +33,9 @@ constexpr const char* kTimeoutLine = "failed   ERROR - Communication time out de
 // Common-area address of register 10, "Programable Shutter".
 constexpr uint8_t kShutterAddress = 0x11;
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using RunResult = sltx::test::ProgramRun;
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string Slurp(const fs::path& path) { return sltx::test::ReadWholeFile(path); }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -89,32 +83,7 @@ protected:
     // sltxctl with time-outs divided by 10: the silent camera costs about half a
     // second, and a loaded machine never misses an answer the others do give.
     RunResult Run(std::vector<std::string> args) {
-        args.insert(args.begin(), SLTXCTL_PATH);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env = {"SLTXCTL_TIMEOUT_DIVISOR=10"};
-        for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const fs::path outPath = dir_ / "stdout";
-        const fs::path errPath = dir_ / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = -1;
-        RunResult r;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        r.out = Slurp(outPath);
-        r.err = Slurp(errPath);
-        return r;
+        return sltx::test::RunProgram(SLTXCTL_PATH, std::move(args), {"SLTXCTL_TIMEOUT_DIVISOR=10"}, dir_);
     }
 
     fs::path dir_;

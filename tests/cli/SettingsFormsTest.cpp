@@ -220,7 +220,7 @@ TEST(SettingsJsonReader, ForceTakesAnyThirtyTwoBitValueButNotTheReservedRow) {
 }
 
 TEST(OptionParser, SharedSyntaxOfEveryCommand) {
-    constexpr std::array spec = {OptionSpec{"--json", false}, OptionSpec{"-o", true}, OptionSpec{"--format", true}};
+    constexpr std::array accepted = {OptionSpec{"--json", false}, OptionSpec{"-o", true}, OptionSpec{"--format", true}};
     const struct {
         std::vector<std::string> args;
         bool ok;
@@ -249,7 +249,7 @@ TEST(OptionParser, SharedSyntaxOfEveryCommand) {
         std::string error;
         std::string joined;
         for (const auto& a : c.args) joined += a + " ";
-        ASSERT_EQ(OptionParser::Parse(c.args, spec, parsed, error), c.ok) << joined << error;
+        ASSERT_EQ(OptionParser::Parse(c.args, accepted, parsed, error), c.ok) << joined << error;
         EXPECT_EQ(error, c.error) << joined;
         if (!c.ok) continue;
         EXPECT_EQ(parsed.operands, c.operands) << joined;

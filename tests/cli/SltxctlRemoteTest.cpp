@@ -23,6 +23,7 @@
 #include "camera/SlDataFile.h"
 #include "sim/Ser2netProcess.h"
 #include "sim/TlsCertificates.h"
+#include "support/ChildProcess.h"
 #include "support/SimulatedCamera.h"
 
 extern char** environ;
@@ -37,17 +38,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kReleaseWait = std::chrono::seconds(5);
 constexpr int kWriteAllMessages = 36;
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-    long long ms = 0;
-};
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using RunResult = sltx::test::ProgramRun;
 
 speed_t LineSpeedOf(const std::string& device) {
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -67,33 +58,7 @@ protected:
     void TearDown() override { fs::remove_all(m_dir); }
 
     RunResult Run(std::vector<std::string> args, std::vector<std::string> env = {}) {
-        args.insert(args.begin(), SLTXCTL_PATH);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const fs::path outPath = m_dir / "stdout";
-        const fs::path errPath = m_dir / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        RunResult r;
-        const auto start = Clock::now();
-        pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        r.ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-        posix_spawn_file_actions_destroy(&actions);
-        r.out = Slurp(outPath);
-        r.err = Slurp(errPath);
-        return r;
+        return sltx::test::RunProgram(SLTXCTL_PATH, std::move(args), std::move(env), m_dir);
     }
 
     fs::path m_dir;
@@ -103,49 +68,12 @@ protected:
 // client at a time on all addresses of PORT; killed and reaped at the end.
 // It raises DTR and RTS on its port, which a pseudo-terminal refuses, so its
 // port is a pyserial socket:// URL (a raw ser2net port in front of the camera).
-class PyserialExampleServer {
+class PyserialExampleServer : public sltx::test::BackgroundServer {
 public:
     static constexpr const char* kScript = "/usr/share/doc/python3-serial/examples/rfc2217_server.py";
-    static constexpr auto kListenWait = std::chrono::seconds(10);
 
-    PyserialExampleServer(const std::string& portUrl, uint16_t port) : m_port(port) {
-        if (::access(kScript, R_OK) != 0) return;
-        const std::string portText = std::to_string(port);
-        std::vector<std::string> args = {"/usr/bin/python3", kScript, "-p", portText, portUrl};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        const auto until = Clock::now() + kListenWait;
-        while (m_pid > 0 && !Listening() && Clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    ~PyserialExampleServer() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool Listening() const {
-        // Without connecting: the server takes one client at a time.
-        std::ifstream table("/proc/net/tcp");
-        char wanted[32];
-        std::snprintf(wanted, sizeof wanted, ":%04X 00000000:0000 0A", m_port);
-        for (std::string line; std::getline(table, line);) {
-            if (line.find(wanted) != std::string::npos) return true;
-        }
-        return false;
-    }
-
-private:
-    uint16_t m_port;
-    pid_t m_pid = -1;
+    PyserialExampleServer(const std::string& portUrl, uint16_t port)
+        : BackgroundServer({"/usr/bin/python3", kScript, "-p", std::to_string(port), portUrl}, port) {}
 };
 
 TEST_F(SltxctlRemoteTest, BackupOverRfc2217At115200AndRestoreOverTcp) {

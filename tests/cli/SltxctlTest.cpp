@@ -2,6 +2,8 @@
 // pseudo-terminal, with its exit status, standard output and error checked.
 #include <gtest/gtest.h>
 
+#include "support/ChildProcess.h"
+
 #include <fcntl.h>
 #include <pty.h>
 #include <grp.h>
@@ -28,16 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using RunResult = sltx::test::ProgramRun;
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string Slurp(const fs::path& path) { return sltx::test::ReadWholeFile(path); }
 
 int CountOf(const std::string& text, const std::string& part) {
     int n = 0;
@@ -67,35 +62,8 @@ protected:
     }
     RunResult RunProgram(const std::string& program, std::vector<std::string> args, std::vector<std::string> env = {},
                          const std::string& stdinPath = "") {
-        args.insert(args.begin(), program);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
         env.emplace_back("SLTXCTL_TIMEOUT_DIVISOR=100");
-        for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        const fs::path outPath = dir_ / "stdout";
-        const fs::path errPath = dir_ / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinPath.empty() ? "/dev/null" : stdinPath.c_str(),
-                                         O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = -1;
-        RunResult r;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        r.out = Slurp(outPath);
-        r.err = Slurp(errPath);
-        return r;
+        return sltx::test::RunProgram(program, std::move(args), std::move(env), dir_, stdinPath);
     }
     std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
 

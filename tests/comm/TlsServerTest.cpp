@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/ChannelOpener.h"
+#include "support/ChildProcess.h"
 #include "sim/Ser2netProcess.h"
 #include "sim/TlsCertificates.h"
 #include "support/SimulatedCamera.h"
@@ -66,50 +67,15 @@ bool CameraAnswers(const std::string& name, const sltx::ChannelOptions& options,
 
 // openssl s_server on 127.0.0.1 that demands a client certificate of the
 // client CA; it serves one client after the other.
-class OpensslServer {
+class OpensslServer : public sltx::test::BackgroundServer {
 public:
-    static constexpr auto kListenWait = std::chrono::seconds(10);
-
-    explicit OpensslServer(const TlsCertificates& certificates) : m_port(Ser2netProcess::FreePort()) {
-        std::vector<std::string> args = {"/usr/bin/openssl", "s_server", "-quiet", "-rev",
-                                         "-accept", "127.0.0.1:" + std::to_string(m_port),
-                                         "-cert", certificates.ServerCert(), "-key", certificates.ServerKey(),
-                                         "-CAfile", certificates.ClientCaCert(), "-Verify", "1", "-verify_return_error"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        const auto until = Clock::now() + kListenWait;
-        while (m_pid > 0 && !Listening() && Clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    ~OpensslServer() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    std::string Name() const { return "tcp+tls://127.0.0.1:" + std::to_string(m_port); }
-    bool Listening() const {
-        std::ifstream table("/proc/net/tcp");
-        char wanted[32];
-        std::snprintf(wanted, sizeof wanted, "0100007F:%04X 00000000:0000 0A", m_port);
-        for (std::string line; std::getline(table, line);) {
-            if (line.find(wanted) != std::string::npos) return true;
-        }
-        return false;
-    }
-
-private:
-    uint16_t m_port;
-    pid_t m_pid = -1;
+    explicit OpensslServer(const TlsCertificates& certificates, uint16_t port = Ser2netProcess::FreePort())
+        : BackgroundServer({"/usr/bin/openssl", "s_server", "-quiet", "-rev", "-accept",
+                            "127.0.0.1:" + std::to_string(port), "-cert", certificates.ServerCert(), "-key",
+                            certificates.ServerKey(), "-CAfile", certificates.ClientCaCert(), "-Verify", "1",
+                            "-verify_return_error"},
+                           port) {}
+    std::string Name() const { return "tcp+tls://127.0.0.1:" + std::to_string(Port()); }
 };
 
 class TlsServer : public ::testing::Test {
