@@ -167,7 +167,7 @@ bool CliContext::ParseIndex(const std::string& text, int& index, std::string& er
 }
 
 bool CliContext::ParseArgs(std::string_view command, const std::vector<std::string>& args,
-                           std::span<const OptionSpec> accepted, ParsedOptions& out) {
+                           std::span<const AcceptedOption> accepted, ParsedOptions& out) {
     std::string error;
     if (OptionParser::Parse(args, accepted, out, error)) return true;
     UsageError(std::string(command) + ": " + error);

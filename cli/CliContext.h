@@ -76,7 +76,7 @@ public:
     static int UsageError(const std::string& text);
     // Parses a command's arguments; false after a usage error naming the command.
     static bool ParseArgs(std::string_view command, const std::vector<std::string>& args,
-                          std::span<const OptionSpec> accepted, ParsedOptions& out);
+                          std::span<const AcceptedOption> accepted, ParsedOptions& out);
     // Prints a message to stderr; returns code.
     static int Fail(int code, const std::string& text);
 

@@ -13,7 +13,7 @@
 namespace sltx::cli {
 namespace {
 
-constexpr std::array kOptions = {OptionSpec{"--format", true}, OptionSpec{"--force", false}};
+constexpr std::array kOptions = {AcceptedOption{"--format", true}, AcceptedOption{"--force", false}};
 
 } // namespace
 

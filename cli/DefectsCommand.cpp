@@ -19,8 +19,8 @@ namespace {
 
 constexpr int kMillisecondsPerSecond = 1000;
 
-constexpr std::array kOptions = {OptionSpec{"--detect", false}, OptionSpec{"--timeout", true},
-                                 OptionSpec{"--json", false}};
+constexpr std::array kOptions = {AcceptedOption{"--detect", false}, AcceptedOption{"--timeout", true},
+                                 AcceptedOption{"--json", false}};
 
 struct DefectsOptions {
     bool detect = false;

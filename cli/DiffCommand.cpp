@@ -15,7 +15,7 @@ namespace sltx::cli {
 namespace {
 
 constexpr std::string_view kCameraOperand = "camera";
-constexpr std::array kOptions = {OptionSpec{"--json", false}, OptionSpec{"--format", true}};
+constexpr std::array kOptions = {AcceptedOption{"--json", false}, AcceptedOption{"--format", true}};
 
 struct Operand {
     std::string text;

@@ -11,7 +11,7 @@
 namespace sltx::cli {
 namespace {
 
-constexpr std::array kOptions = {OptionSpec{"--json", false}};
+constexpr std::array kOptions = {AcceptedOption{"--json", false}};
 
 } // namespace
 

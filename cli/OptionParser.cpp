@@ -39,7 +39,7 @@ bool OptionParser::AsksForHelp(const std::vector<std::string>& args) {
     return false;
 }
 
-bool OptionParser::Parse(const std::vector<std::string>& args, std::span<const OptionSpec> accepted, ParsedOptions& out,
+bool OptionParser::Parse(const std::vector<std::string>& args, std::span<const AcceptedOption> accepted, ParsedOptions& out,
                          std::string& error) {
     out = ParsedOptions{};
     bool optionsEnded = false;
@@ -60,7 +60,7 @@ bool OptionParser::Parse(const std::vector<std::string>& args, std::span<const O
         std::string name = arg;
         std::string value;
         const bool assigned = SplitAssignment(arg, name, value);
-        const auto known = std::find_if(accepted.begin(), accepted.end(), [&](const OptionSpec& s) { return s.name == name; });
+        const auto known = std::find_if(accepted.begin(), accepted.end(), [&](const AcceptedOption& s) { return s.name == name; });
         if (known == accepted.end()) {
             error = "unknown option '" + name + "'";
             return false;

@@ -14,7 +14,7 @@
 
 namespace sltx::cli {
 
-struct OptionSpec {
+struct AcceptedOption {
     std::string_view name;   // "--json", "-o"
     bool takesValue = false;
 };
@@ -34,7 +34,7 @@ public:
     // The whole argument list of a command. False with a message (without
     // the "sltxctl: " prefix) in error for an unknown option, a value given
     // to a flag or a value missing.
-    static bool Parse(const std::vector<std::string>& args, std::span<const OptionSpec> accepted, ParsedOptions& out,
+    static bool Parse(const std::vector<std::string>& args, std::span<const AcceptedOption> accepted, ParsedOptions& out,
                       std::string& error);
 
     // True when args hold "--help" or "-h" before any "--".

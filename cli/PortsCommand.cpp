@@ -16,7 +16,7 @@ namespace sltx::cli {
 namespace {
 
 constexpr const char* kNone = "-";
-constexpr std::array kOptions = {OptionSpec{"--json", false}};
+constexpr std::array kOptions = {AcceptedOption{"--json", false}};
 
 std::string OrNone(const std::string& text) { return text.empty() ? kNone : text; }
 

@@ -11,8 +11,8 @@
 namespace sltx::cli {
 namespace {
 
-constexpr std::array kOptions = {OptionSpec{"--json", false}, OptionSpec{"-o", true}, OptionSpec{"--output", true},
-                                 OptionSpec{"--format", true}};
+constexpr std::array kOptions = {AcceptedOption{"--json", false}, AcceptedOption{"-o", true}, AcceptedOption{"--output", true},
+                                 AcceptedOption{"--format", true}};
 
 } // namespace
 

@@ -9,7 +9,7 @@
 namespace sltx::cli {
 namespace {
 
-constexpr std::array kSetOptions = {OptionSpec{"--force", false}};
+constexpr std::array kSetOptions = {AcceptedOption{"--force", false}};
 
 std::string Label(int index) { return "register " + std::to_string(index) + " \"" + GetRegisterName(index) + "\""; }
 

@@ -11,7 +11,7 @@
 namespace sltx::cli {
 namespace {
 
-constexpr std::array kOptions = {OptionSpec{"--json", false}, OptionSpec{"--format", true}};
+constexpr std::array kOptions = {AcceptedOption{"--json", false}, AcceptedOption{"--format", true}};
 
 } // namespace
 

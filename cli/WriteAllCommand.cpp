@@ -14,8 +14,8 @@
 namespace sltx::cli {
 namespace {
 
-constexpr std::array kOptions = {OptionSpec{"--verify", false}, OptionSpec{"--force", false},
-                                 OptionSpec{"--format", true}};
+constexpr std::array kOptions = {AcceptedOption{"--verify", false}, AcceptedOption{"--force", false},
+                                 AcceptedOption{"--format", true}};
 
 // Reads the verified rows back; kExitOk, kExitDiffer with the differing rows
 // listed, or the status code of a failed read.

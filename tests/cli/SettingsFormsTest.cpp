@@ -220,7 +220,7 @@ TEST(SettingsJsonReader, ForceTakesAnyThirtyTwoBitValueButNotTheReservedRow) {
 }
 
 TEST(OptionParser, SharedSyntaxOfEveryCommand) {
-    constexpr std::array accepted = {OptionSpec{"--json", false}, OptionSpec{"-o", true}, OptionSpec{"--format", true}};
+    constexpr std::array accepted = {AcceptedOption{"--json", false}, AcceptedOption{"-o", true}, AcceptedOption{"--format", true}};
     const struct {
         std::vector<std::string> args;
         bool ok;
