@@ -7,7 +7,6 @@
 
 #include "app/AppSettings.h"
 #include "app/AppStringIds.h"
-#include "widgets/BusyScope.h"
 #include "app/ChannelSetupDialog.h"
 #include "app/MainWindow.h"
 #include "document/CameraDocument.h"
@@ -24,17 +23,16 @@ Application::Application(std::string argv0, std::vector<std::string> args)
     QApplication::setQuitOnLastWindowClosed(false);
 
     // 1-2. Settings root and the recent-file list; COM port names may be mapped in the settings.
-    CameraConnection& connection = m_session.Connection();
-    connection.SetPortPathResolver([](int32_t port) { return sltx::settings::PortPath(port); });
     // TLS of rfc2217+tls:// and tcp+tls:// names from the settings' [Tls] group.
     const sltx::ChannelOptions channelOptions = sltx::settings::ReadChannelOptions();
-    connection.SetChannelOptions(channelOptions);
     m_tlsUnverified = channelOptions.tlsInsecure;
-    // Waits for the camera give the window its turns; an exchange shows the busy cursor.
-    connection.SetWaitHost(&m_hostUi);
-    connection.SetExchangeListener([](bool busy) { busy ? sltx::BusyScope::Enter() : sltx::BusyScope::Leave(); });
-    sltx::BusyScope::SetWaitTurns(&connection.Turns());
-    m_document = std::make_unique<CameraDocument>(m_session);
+    m_camera.RunBeforeWindows([channelOptions](CameraSession& session, const sltx::RunControl&) {
+        CameraConnection& connection = session.Connection();
+        connection.SetPortPathResolver([](int32_t port) { return sltx::settings::PortPath(port); });
+        connection.SetChannelOptions(channelOptions);
+        return CameraController::Completion{};
+    });
+    m_document = std::make_unique<CameraDocument>(m_camera);
     m_document->RecentFiles().Assign(sltx::settings::ReadRecentFiles(sltx::RecentFileList::kSize));
 
     // 3-4. The document type and its desktop registration, before anything is shown.
@@ -49,12 +47,16 @@ Application::~Application() {
     if (m_writeSettings) {
         if (m_document) sltx::settings::WriteRecentFiles(m_document->RecentFiles().Entries(), sltx::RecentFileList::kSize);
         // The port start-up tried to open (also when it failed), 0 without a COM port.
-        sltx::settings::WriteComPort(m_session.Connection().Port());
+        sltx::settings::WriteComPort(m_camera.Snapshot().port);
     }
     m_document.reset();
-    // The channel closes before main returns (a Camera Link library may not outlive it).
-    m_session.Connection().Close();
-    sltx::BusyScope::SetWaitTurns(nullptr);
+    // The channel closes before main returns (a Camera Link library may not
+    // outlive it), after the exchange under way, if any, has ended.
+    m_camera.Shutdown();
+    m_camera.RunBeforeWindows([](CameraSession& session, const sltx::RunControl&) {
+        session.Connection().Close();
+        return CameraController::Completion{};
+    });
 }
 
 MainWindow* Application::Window() const { return m_mainWindow; }
@@ -81,15 +83,17 @@ std::optional<int> Application::Start() {
         sltx::GetHostUi().MessageBox(std::string(sltx::LoadString(sltx::str::kTlsInsecureWarning)), std::string(),
                                      sltx::MsgIcon::Warning, sltx::MsgButtons::Ok, false);
     }
-    {
-        sltx::BusyScope busy;
-        if (!cameraLink) {
-            const int port = setup->ComPort();
-            const int baud = setup->BaudRate();
-            const sltx::Status opened = m_session.Connection().OpenPort(port, baud);
-            if (opened.Failed()) sltx::ShowStatusError(opened);
-        } else {
-            const CameraLinkOpenResult opened = m_session.Connection().OpenCameraLink(setup->CameraLinkLibrary());
+    // No window exists yet: start-up waits for the open and its read.
+    m_camera.RunBeforeWindows([choice = *setup](CameraSession& session, const sltx::RunControl&) {
+        CameraConnection& connection = session.Connection();
+        if (!choice.IsCameraLink()) {
+            const sltx::Status opened = connection.OpenPort(choice.ComPort(), choice.BaudRate());
+            return CameraController::Completion([opened] {
+                if (opened.Failed()) sltx::ShowStatusError(opened);
+            });
+        }
+        const CameraLinkOpenResult opened = connection.OpenCameraLink(choice.CameraLinkLibrary());
+        return CameraController::Completion([opened] {
             if (opened.boardNotOpened) {
                 // The library loaded but the grabber's serial port did not open: its own box, no owner.
                 sltx::GetHostUi().MessageBox(std::string(sltx::LoadString(sltx::str::kBoardOpenError)),
@@ -98,14 +102,14 @@ std::optional<int> Application::Start() {
             } else if (opened.status.Failed()) {
                 sltx::ShowStatusError(opened.status);
             }
-        }
-    }
+        });
+    });
 
     // 9-10. Start-up read: always with a board; with a COM port only when it is open
     // and no data file is to be written to the camera instead.
     const bool fileNamed = !m_commandLine.dataFile.empty() && !m_commandLine.unregister;
-    const bool readNow = cameraLink || (!fileNamed && m_session.Connection().IsPortOpen());
-    if (readNow) m_document->ReadAllFromCamera();
+    const bool readNow = cameraLink || (!fileNamed && m_camera.Snapshot().portOpen);
+    if (readNow) m_document->ReadAllBeforeWindows();
 
     if (const std::optional<int> exitCode = ProcessUnregister()) return exitCode;
 
@@ -120,7 +124,7 @@ std::optional<int> Application::Start() {
         if (opened == CameraDocument::OpenResult::NotLoaded || opened == CameraDocument::OpenResult::OpenedEmpty) {
             // Nothing of the file reached the program or the camera: read the camera as
             // without a file, so the panel shows its values and not the table defaults.
-            if (!readNow && m_session.Connection().IsPortOpen()) m_document->ReadAllFromCamera();
+            if (!readNow && m_camera.Snapshot().portOpen) m_document->ReadAllBeforeWindows();
         }
         openedFile = opened == CameraDocument::OpenResult::Opened || opened == CameraDocument::OpenResult::OpenedEmpty;
     }

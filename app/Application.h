@@ -17,7 +17,7 @@
 #include "app/CommandLine.h"
 #include "widgets/QtHostUi.h"
 
-#include "camera/CameraSession.h"
+#include "document/CameraController.h"
 
 class MainWindow;
 class CameraDocument;
@@ -42,7 +42,7 @@ public:
     MainWindow* Window() const;
     CameraDocument* Document() const { return m_document.get(); }
     // The program's camera, for the whole run.
-    CameraSession& Session() { return m_session; }
+    CameraController& Camera() { return m_camera; }
     const sltx::CommandLine& GetCommandLine() const { return m_commandLine; }
 
 private:
@@ -55,7 +55,7 @@ private:
     std::string m_argv0;
     sltx::CommandLine m_commandLine;
     QtHostUi m_hostUi;
-    CameraSession m_session;   // the program's camera; outlives the document and the windows
+    CameraController m_camera;   // the program's camera; outlives the document and the windows
     std::unique_ptr<CameraDocument> m_document;
     QPointer<MainWindow> m_mainWindow;
     bool m_tlsUnverified = false;   // the settings skip the servers' certificate check

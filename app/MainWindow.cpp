@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QUrl>
@@ -23,11 +24,10 @@
 #include "camera/CameraSession.h"
 #include "camera/CameraStringIds.h"
 #include "panel/ControlPanel.h"
-#include "widgets/BusyScope.h"
 #include "res/MainMenuLayout.h"
 #include "res/StringTable.h"
 #include "service/ServiceDialogs.h"
-#include "widgets/ExchangeGuard.h"
+#include "document/RunProgress.h"
 
 namespace {
 
@@ -70,6 +70,7 @@ MainWindow::MainWindow(CameraDocument* doc, bool developerMode, QWidget* parent)
     connect(doc, &CameraDocument::UpdateAllViews, m_panel, &ControlPanel::UpdatePanel);
     connect(doc, &CameraDocument::RecentFilesChanged, this, &MainWindow::UpdateRecentFileMenu);
     UpdateRecentFileMenu();
+    FollowCamera();
     setAcceptDrops(true);
 }
 
@@ -130,6 +131,48 @@ void MainWindow::OnManualCommand() { m_serviceDialogs->OnManualCommand(); }
 void MainWindow::OnCommandMenu() { m_serviceDialogs->OnCommandMenu(); }
 void MainWindow::OnDefectsCorrection() { m_serviceDialogs->OnDefectsCorrection(); }
 
+void MainWindow::OnStopRun() {
+    CameraController& camera = m_document->Camera();
+    if (camera.RunUnderWay()) camera.StopRun();
+}
+
+void MainWindow::FollowCamera() {
+    CameraController& camera = m_document->Camera();
+    connect(&camera, &CameraController::ActivityChanged, this, &MainWindow::ShowActivity);
+    connect(&camera, &CameraController::RunProgress, this, [this](int textId, int n, int total) {
+        ShowActivity(QString::fromStdString(sltx::RunProgressText(textId, n, total)), true);
+    });
+    connect(&camera, &CameraController::BusyChanged, this, &MainWindow::ShowBusy);
+    connect(&camera, &CameraController::SnapshotChanged, this, [this] { OnUpdateComPort(); });
+    connect(m_document, &CameraDocument::RunStopped, this, [this](const QString& text) {
+        m_lastingText = text;
+        SetStatusText(text);
+    });
+    // Escape stops a run; with none under way it does nothing.
+    auto* stop = new QAction(this);
+    stop->setObjectName(QStringLiteral("stopRun"));
+    stop->setShortcut(QKeySequence(Qt::Key_Escape));
+    stop->setShortcutContext(Qt::WindowShortcut);
+    connect(stop, &QAction::triggered, this, &MainWindow::OnStopRun);
+    addAction(stop);
+}
+
+void MainWindow::ShowActivity(const QString& text, bool stoppable) {
+    m_lastingText.clear();
+    if (!text.isEmpty()) SetStatusText(text);
+    m_cancelRun->setVisible(stoppable);
+}
+
+void MainWindow::ShowBusy(bool busy) {
+    // The panel stays usable during a run: its writes queue behind it.
+    if (busy) {
+        m_panel->setCursor(Qt::BusyCursor);
+    } else {
+        m_panel->unsetCursor();
+        m_cancelRun->hide();
+    }
+}
+
 void MainWindow::BuildMenus() {
     std::size_t menuCount = 0;
     std::size_t itemCount = 0;
@@ -189,6 +232,12 @@ void MainWindow::BuildStatusBar() {
     const int widest = std::max(m_comPane->fontMetrics().horizontalAdvance(QString::fromLatin1(kWidestPortName)),
                                 m_comPane->fontMetrics().horizontalAdvance(Text(sltx::str::kComIndicatorSizer)));
     m_comPane->setMinimumWidth(widest + kPaneMargin);
+    m_cancelRun = new QPushButton(Text(sltx::str::kCancelRun), bar);
+    m_cancelRun->setObjectName(QStringLiteral("cancelRun"));
+    m_cancelRun->setFocusPolicy(Qt::NoFocus);
+    m_cancelRun->hide();
+    connect(m_cancelRun, &QPushButton::clicked, this, &MainWindow::OnStopRun);
+    bar->addPermanentWidget(m_cancelRun);
     bar->addPermanentWidget(m_comPane);
     OnUpdateComPort();
 }
@@ -247,23 +296,23 @@ void MainWindow::UpdateRecentFileMenu() {
 
 void MainWindow::SetStatusText(const QString& text) {
     if (m_messagePane->text() != text) m_messagePane->setText(text);
-    // The caller is about to block on the camera: paint now, not at the next idle.
-    statusBar()->repaint();
 }
 
 QString MainWindow::StatusText() const { return m_messagePane->text(); }
 
 void MainWindow::OnUpdateComPort() {
-    const CameraConnection& connection = m_document->Session().Connection();
-    const QString text = connection.IsPortOpen() ? QStringLiteral("COM%1").arg(connection.Port())
-                                                 : QString::fromLatin1(kNoPort);
+    const CameraSnapshot& camera = m_document->Camera().Snapshot();
+    const QString text = camera.portOpen ? QStringLiteral("COM%1").arg(camera.port) : QString::fromLatin1(kNoPort);
     if (m_comPane->text() != text) m_comPane->setText(text);
 }
 
 void MainWindow::OnIdle() {
-    // A menu prompt stays while the menu is open.
+    // A menu prompt stays while the menu is open; the camera's progress while
+    // it works; how far a stopped run got until the next camera work.
     const QString ready = Text(sltx::str::kReady);
-    if (QApplication::activePopupWidget() == nullptr && m_messagePane->text() != ready) SetStatusText(ready);
+    const bool keep = QApplication::activePopupWidget() != nullptr || !m_document->Camera().IsIdle() ||
+                      (!m_lastingText.isEmpty() && m_messagePane->text() == m_lastingText);
+    if (!keep && m_messagePane->text() != ready) SetStatusText(ready);
     OnUpdateComPort();
 }
 
@@ -294,23 +343,38 @@ void MainWindow::FitOuterSizeToFrame() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (sltx::BusyScope::Active()) {
-        // Not in the middle of an exchange: the question comes once it has ended.
-        event->ignore();
-        if (!m_closePending) {
-            m_closePending = true;
-            sltx::ui::ExchangeGuard::AfterExchange(this, [this] {
-                m_closePending = false;
-                close();
-            });
+    CameraController& camera = m_document->Camera();
+    if (m_closing) {
+        // Asked again once the camera's thread is free (or by the user meanwhile).
+        if (!camera.IsIdle()) {
+            event->ignore();
+            return;
         }
+        event->accept();
+        // The window was already hidden, which the program's end does not follow by itself.
+        if (QApplication::quitOnLastWindowClosed()) QCoreApplication::quit();
         return;
     }
     if (!m_document->SaveModified()) {
         event->ignore();
         return;
     }
-    event->accept();
+    if (camera.IsIdle()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    CloseAfterCamera();
+}
+
+void MainWindow::CloseAfterCamera() {
+    m_closing = true;
+    CameraController& camera = m_document->Camera();
+    connect(&camera, &CameraController::Idle, this, &QWidget::close, Qt::QueuedConnection);
+    camera.Shutdown();
+    // The user is done with the window: it goes now, the program once the
+    // exchange under way has ended.
+    hide();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

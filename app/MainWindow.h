@@ -13,6 +13,7 @@
 
 class QAction;
 class QLabel;
+class QPushButton;
 class QMenu;
 class CameraDocument;
 class ControlPanel;
@@ -43,6 +44,8 @@ public:
     ServiceDialogs* EngineerWindows() const { return m_serviceDialogs.get(); }
     QLabel* MessagePane() const { return m_messagePane; }
     QLabel* ComIndicator() const { return m_comPane; }
+    // Beside a run's "n of N": stops the run between two exchanges.
+    QPushButton* CancelRunButton() const { return m_cancelRun; }
 
     static bool IsDeveloperMode(const QString& executableName);
     // Client size that gives the window its outer size of 830 x 560 inside a
@@ -68,6 +71,8 @@ private slots:
     void OnManualCommand();
     void OnCommandMenu();
     void OnDefectsCorrection();
+    // Escape and the status bar's Cancel: the run under way stops.
+    void OnStopRun();
 
 private:
     using CommandSlot = void (MainWindow::*)();
@@ -86,16 +91,25 @@ private:
     // Once the window system has reported its frame, shrinks the client so
     // that the outer size, frame included, is the window's size.
     void FitOuterSizeToFrame();
+    // The camera's work as the status bar and the panel show it.
+    void FollowCamera();
+    void ShowActivity(const QString& text, bool stoppable);
+    void ShowBusy(bool busy);
+    // Once the user has agreed to close: the run stops, nothing queued goes
+    // out, and the window closes when the camera's thread is free.
+    void CloseAfterCamera();
 
     CameraDocument* m_document;
     ControlPanel* m_panel = nullptr;
     std::unique_ptr<ServiceDialogs> m_serviceDialogs;
     QLabel* m_messagePane = nullptr;
     QLabel* m_comPane = nullptr;
+    QPushButton* m_cancelRun = nullptr;
+    QString m_lastingText;   // how far a stopped run got: stays until the next camera work
     QMenu* m_fileMenu = nullptr;
     QMenu* m_interfaceMenu = nullptr;
     QAction* m_recentPlaceholder = nullptr;
     std::vector<QAction*> m_recentActions;
     bool m_outerSizeFitted = false;
-    bool m_closePending = false;   // a close asked for during an exchange, asked again after it
+    bool m_closing = false;   // the user agreed to close; waiting for the camera's thread
 };

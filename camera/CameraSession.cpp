@@ -55,12 +55,16 @@ Result<bool> CameraSession::ReadRegister(int index) {
     return {Status(), m_values.SetValue(index, read.value, true) != 0};
 }
 
-RegisterRunResult CameraSession::RunRows(uint32_t flag, const RowProgress& progress,
+RegisterRunResult CameraSession::RunRows(uint32_t flag, const RowProgress& progress, const StopRequested& stop,
                                          const std::function<Result<bool>(int index)>& step) {
     RegisterRunResult run;
     run.total = RowsWith(flag);
     for (int i = 0; i < sltx::reg::kCount; ++i) {
         if ((Entry(i).flags & flag) == 0) continue;
+        if (run.completed > 0 && stop && stop()) {
+            run.stopped = true;
+            return run;
+        }
         if (progress) progress(i, run.completed + 1, run.total);
         const Result<bool> done = step(i);
         if (done.Failed()) {
@@ -73,11 +77,11 @@ RegisterRunResult CameraSession::RunRows(uint32_t flag, const RowProgress& progr
     return run;
 }
 
-RegisterRunResult CameraSession::WriteAll(const RowProgress& progress) {
-    return RunRows(RF_WRITE_ALL, progress,
+RegisterRunResult CameraSession::WriteAll(const RowProgress& progress, const StopRequested& stop) {
+    return RunRows(RF_WRITE_ALL, progress, stop,
                    [this](int index) { return WriteRegister(index, WriteAllValue(index, m_values.GetValue(index))); });
 }
 
-RegisterRunResult CameraSession::ReadAll(const RowProgress& progress) {
-    return RunRows(RF_READ, progress, [this](int index) { return ReadRegister(index); });
+RegisterRunResult CameraSession::ReadAll(const RowProgress& progress, const StopRequested& stop) {
+    return RunRows(RF_READ, progress, stop, [this](int index) { return ReadRegister(index); });
 }

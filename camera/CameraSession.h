@@ -18,6 +18,7 @@ struct RegisterRunResult {
     int completed = 0;     // rows done before the run ended
     int total = 0;         // rows the run has
     int failedIndex = -1;  // register index of the row that failed, -1 when none did
+    bool stopped = false;  // its owner asked it to stop between two rows
 
     bool Ok() const { return status.Ok(); }
 };
@@ -27,6 +28,8 @@ public:
     // Told the register index of each row a run is about to send, and its
     // place: row n of total (n counts from 1).
     using RowProgress = std::function<void(int index, int n, int total)>;
+    // Asked before every row after the first: true ends the run there.
+    using StopRequested = std::function<bool()>;
 
     CameraSession();
     ~CameraSession();
@@ -46,9 +49,9 @@ public:
     sltx::Result<bool> ReadRegister(int index);
     // Every register of the write-all sequence, in table order; stops at the
     // first failure.
-    RegisterRunResult WriteAll(const RowProgress& progress = {});
+    RegisterRunResult WriteAll(const RowProgress& progress = {}, const StopRequested& stop = {});
     // Every readable register, in table order; stops at the first failure.
-    RegisterRunResult ReadAll(const RowProgress& progress = {});
+    RegisterRunResult ReadAll(const RowProgress& progress = {}, const StopRequested& stop = {});
 
     // Rows of the two runs.
     static int WriteAllRows();
@@ -56,7 +59,7 @@ public:
 
 private:
     // Runs step over every row with the flag, in table order, until one fails.
-    RegisterRunResult RunRows(uint32_t flag, const RowProgress& progress,
+    RegisterRunResult RunRows(uint32_t flag, const RowProgress& progress, const StopRequested& stop,
                               const std::function<sltx::Result<bool>(int index)>& step);
 
     RegisterValues m_values;

@@ -35,9 +35,13 @@ Result<int32_t> ReadDefectCoordinate(CameraConnection& camera, Coordinate which,
     return {Status(), CameraConnection::ParseHex(reply.value.data(), kCoordinateDigits)};
 }
 
-DefectTable ReadDefectTable(CameraConnection& camera, const EntryProgress& progress) {
+DefectTable ReadDefectTable(CameraConnection& camera, const EntryProgress& progress, const EntryStop& stop) {
     DefectTable table;
     for (int i = 0; i < kMaxEntries; ++i) {
+        if (i > 0 && stop && stop()) {
+            table.stopped = true;
+            break;
+        }
         if (progress) progress(i + 1, kMaxEntries);
         const Result<int32_t> x = ReadDefectCoordinate(camera, Coordinate::X, i);
         if (x.Failed()) {

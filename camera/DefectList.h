@@ -41,13 +41,17 @@ struct DefectTable {
     // Ok when the table was read to its end mark or to its 128th entry;
     // otherwise the status of the read that failed for entry points.size().
     Status result;
-    bool complete() const { return result.Ok(); }
+    bool stopped = false;   // its owner asked it to stop between two entries
+    bool complete() const { return result.Ok() && !stopped; }
 };
 
 // Reads entries 0, 1, ... until the end mark, the 128th entry or the first
-// failed read; progress, when given, is told each entry as n of 128 before it is read.
+// failed read; progress, when given, is told each entry as n of 128 before it
+// is read. stop, when given, is asked before every entry after the first.
 using EntryProgress = std::function<void(int n, int total)>;
-DefectTable ReadDefectTable(CameraConnection& camera, const EntryProgress& progress = {});
+using EntryStop = std::function<bool()>;
+DefectTable ReadDefectTable(CameraConnection& camera, const EntryProgress& progress = {},
+                            const EntryStop& stop = {});
 
 // "No.%2d: x = %4d,  y = %4d" and CR LF.
 std::string FormatDefectLine(int number, int32_t x, int32_t y);

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 
 #include "document/DocumentStringIds.h"
-#include "widgets/BusyScope.h"
 #include "document/DocumentType.h"
 #include "document/FileErrorMessage.h"
 #include "camera/CameraSession.h"
@@ -21,8 +20,10 @@ namespace {
 
 QString Text(int id) { return QString::fromUtf8(sltx::LoadString(id)); }
 
-void ShowWarning(const std::string& text, sltx::MsgButtons buttons = sltx::MsgButtons::Ok) {
-    sltx::GetHostUi().MessageBox(text, std::string(), sltx::MsgIcon::Warning, buttons);
+// A file message; camera reports wait behind it.
+void ShowWarning(CameraController& camera, const std::string& text) {
+    const CameraController::Hold hold(camera);
+    sltx::GetHostUi().MessageBox(text, std::string(), sltx::MsgIcon::Warning, sltx::MsgButtons::Ok);
 }
 
 // The same file, also when reached through another spelling of its path.
@@ -34,21 +35,23 @@ bool SameFile(const QString& a, const QString& b) {
     return fa.absoluteFilePath() == fb.absoluteFilePath();
 }
 
-// "Sending/Uploading %1 data ..." in the status bar for one register.
-void ShowRegisterProgress(int index, int stringId) {
-    sltx::HostUi& ui = sltx::GetHostUi();
-    if (!ui.HasMainWindow()) return;
-    ui.SetStatusText(sltx::FormatString(stringId, GetRegisterName(index)));
+// "Sending/Uploading %1 data ..." for one register.
+QString RegisterActivity(int index, int stringId) {
+    return QString::fromStdString(sltx::FormatString(stringId, GetRegisterName(index)));
 }
-
-// The document's return code of a camera call: minus the status code on failure.
-int Outcome(const sltx::Result<bool>& result) { return result.Ok() ? (result.value ? 1 : 0) : -result.Code(); }
 
 } // namespace
 
-CameraDocument::CameraDocument(CameraSession& session, QObject* parent) : QObject(parent), m_session(session) {}
+CameraDocument::CameraDocument(CameraController& camera, QObject* parent) : QObject(parent), m_camera(camera) {
+    m_values = camera.Snapshot().values;
+    connect(&m_camera, &CameraController::SnapshotChanged, this, &CameraDocument::FollowSnapshot);
+}
 
 CameraDocument::~CameraDocument() = default;
+
+void CameraDocument::FollowSnapshot(const CameraSnapshot& snapshot) {
+    if (snapshot.sequence >= m_valuesFrom) m_values = snapshot.values;
+}
 
 void CameraDocument::SetModifiedFlag(bool modified) {
     if (m_modified != modified) {
@@ -57,59 +60,87 @@ void CameraDocument::SetModifiedFlag(bool modified) {
     }
 }
 
-int CameraDocument::SendRegister(int index, int value) {
-    sltx::BusyScope busy;
-    ShowRegisterProgress(index, sltx::str::kSendingToCamera);
-    const sltx::Result<bool> written = m_session.WriteRegister(index, value);
-    if (written.Failed()) sltx::ShowStatusError(written.status);
-    const int result = Outcome(written);
-    if (result > 0) SetModifiedFlag();
-    return result;
+void CameraDocument::ReportFailure(const sltx::Status& status) { sltx::ShowStatusError(status); }
+
+void CameraDocument::NoteChanged(bool changed) {
+    if (changed) SetModifiedFlag();
 }
 
-int CameraDocument::ReceiveRegister(int index) {
-    sltx::BusyScope busy;
-    ShowRegisterProgress(index, sltx::str::kUploadingFromCamera);
-    const sltx::Result<bool> read = m_session.ReadRegister(index);
-    if (read.Failed()) sltx::ShowStatusError(read.status);
-    const int result = Outcome(read);
-    if (result > 0) SetModifiedFlag();
-    return result;
+void CameraDocument::NoteStopped(int textId, int done, int total) {
+    emit RunStopped(QString::fromStdString(sltx::RunStoppedText(textId, done, total)));
 }
 
-int CameraDocument::ReceiveAll() {
-    const int result = ReadAllFromCamera();
-    if (result > 0) SetModifiedFlag();
-    return result;
+void CameraDocument::SendRegister(QObject* context, int index, int value, RegisterDone done, bool replaceQueued) {
+    CameraController::Options options;
+    options.activity = RegisterActivity(index, sltx::str::kSendingToCamera);
+    if (replaceQueued) options.replaceKey = index;
+    m_camera.Request<sltx::Result<bool>>(
+        context,
+        [index, value](CameraSession& session, const sltx::RunControl&) { return session.WriteRegister(index, value); },
+        [this, done = std::move(done)](const sltx::Result<bool>& written) {
+            if (written.Failed()) ReportFailure(written.status);
+            else NoteChanged(written.value);
+            if (done) done(written);
+        },
+        options);
 }
 
-int CameraDocument::ReadAllFromCamera() {
-    const sltx::Status read = RunAllRegisters(sltx::str::kUploadingAll, CameraSession::ReadAllRows(),
-                                              [this](const CameraSession::RowProgress& progress) {
-                                                  return m_session.ReadAll(progress);
-                                              });
-    return read.Ok() ? 1 : -read.code;
+void CameraDocument::ReceiveRegister(QObject* context, int index, RegisterDone done) {
+    CameraController::Options options;
+    options.activity = RegisterActivity(index, sltx::str::kUploadingFromCamera);
+    m_camera.Request<sltx::Result<bool>>(
+        context, [index](CameraSession& session, const sltx::RunControl&) { return session.ReadRegister(index); },
+        [this, done = std::move(done)](const sltx::Result<bool>& read) {
+            if (read.Failed()) ReportFailure(read.status);
+            else NoteChanged(read.value);
+            if (done) done(read);
+        },
+        options);
 }
 
-int CameraDocument::SendAll() {
-    const sltx::Status written = RunAllRegisters(sltx::str::kSendingAll, CameraSession::WriteAllRows(),
-                                                 [this](const CameraSession::RowProgress& progress) {
-                                                     return m_session.WriteAll(progress);
-                                                 });
-    return written.Ok() ? 0 : -written.code;
+void CameraDocument::ReceiveAll() {
+    RunAllRegisters(true, [this](const RegisterRunResult& read) {
+        // A stopped read keeps what it got: the panel shows it, and the
+        // document no longer matches its file.
+        if (read.Ok() && (!read.stopped || read.completed > 0)) {
+            SetModifiedFlag();
+            emit UpdateAllViews();
+        }
+    });
 }
 
-sltx::Status CameraDocument::RunAllRegisters(
-    int textId, int rows, const std::function<RegisterRunResult(const CameraSession::RowProgress&)>& run) {
-    sltx::BusyScope busy;
-    // The error box comes while the status bar still shows how far the run got.
-    sltx::RunProgress progress(textId, rows);
-    const RegisterRunResult result = run([&progress](int, int n, int) { progress.Show(n); });
-    if (!result.Ok()) sltx::ShowStatusError(result.status);
-    return result.status;
+void CameraDocument::SendAll() { RunAllRegisters(false, {}); }
+
+void CameraDocument::ReadAllBeforeWindows() {
+    m_camera.RunBeforeWindows([](CameraSession& session, const sltx::RunControl&) -> CameraController::Completion {
+        const RegisterRunResult read = session.ReadAll();
+        return [read] {
+            if (!read.Ok()) ReportFailure(read.status);
+        };
+    });
 }
 
-int CameraDocument::GetValue(int index) const { return m_session.Values().GetValue(index, false); }
+uint64_t CameraDocument::RunAllRegisters(bool read, const std::function<void(const RegisterRunResult&)>& after,
+                                         std::optional<RegisterValues> load) {
+    const int textId = read ? sltx::str::kUploadingAll : sltx::str::kSendingAll;
+    CameraController::Options options;
+    options.runTextId = textId;
+    return m_camera.Request<RegisterRunResult>(
+        this,
+        [read, load](CameraSession& session, const sltx::RunControl& run) {
+            if (load) session.Values() = *load;
+            const auto progress = [&run](int, int n, int total) { run.Progress(n, total); };
+            return read ? session.ReadAll(progress, run.StopCheck()) : session.WriteAll(progress, run.StopCheck());
+        },
+        [this, textId, after](const RegisterRunResult& result) {
+            if (!result.Ok()) ReportFailure(result.status);
+            if (result.stopped) NoteStopped(textId, result.completed, result.total);
+            if (after) after(result);
+        },
+        options);
+}
+
+int CameraDocument::GetValue(int index) const { return m_values.GetValue(index, false); }
 
 QString CameraDocument::GetTitle() const {
     return m_pathName.isEmpty() ? Text(sltx::str::kUntitled) : QFileInfo(m_pathName).fileName();
@@ -123,7 +154,7 @@ void CameraDocument::AddToRecentFiles(const QString& path) {
 }
 
 void CameraDocument::ShowFileError(int systemError, const QString& path, bool saving) {
-    ShowWarning(sltx::FileErrorMessage(systemError, path.toStdString(),
+    ShowWarning(m_camera, sltx::FileErrorMessage(systemError, path.toStdString(),
                                        saving ? sltx::FileAction::Save : sltx::FileAction::Open));
 }
 
@@ -136,27 +167,30 @@ void CameraDocument::OnNewDocument() {
 }
 
 CameraDocument::OpenResult CameraDocument::OnOpenDocument(const QString& path) {
-    sltx::SlDataFile::LoadResult loaded;
-    {
-        sltx::BusyScope busy;
-        loaded = sltx::SlDataFile::Load(path.toStdString(), m_session.Values());
-    }
+    RegisterValues fileValues = m_values;
+    const sltx::SlDataFile::LoadResult loaded = sltx::SlDataFile::Load(path.toStdString(), fileValues);
     using Status = sltx::SlDataFile::LoadStatus;
     OpenResult opened = OpenResult::Opened;
     switch (loaded.status) {
     case Status::Ok:
-        SendAll();  // reports its own failure; the file is open either way
+        // The file's values stand from now on; the camera gets them in its turn.
+        // The write reports its own failure, and the file is open either way;
+        // a write that was stopped leaves a camera that does not hold the file.
+        m_values = fileValues;
+        m_valuesFrom = RunAllRegisters(false, [this](const RegisterRunResult& written) {
+            if (written.stopped) SetModifiedFlag();
+        }, fileValues);
         break;
     case Status::Empty:
         opened = OpenResult::OpenedEmpty;   // nothing to load, nothing to send
         break;
     case Status::Foreign:
         // A failed open: values, camera, name and modified flag stay as they were.
-        ShowWarning(sltx::FileTypeMismatchMessage(QFileInfo(path).fileName().toStdString()));
+        ShowWarning(m_camera, sltx::FileTypeMismatchMessage(QFileInfo(path).fileName().toStdString()));
         return OpenResult::NotLoaded;
     case Status::Truncated:
         // Nothing was stored and nothing sent; the old name no longer stands for the values.
-        ShowWarning(std::string(sltx::LoadString(sltx::str::kUnexpectedFileFormat)));
+        ShowWarning(m_camera, std::string(sltx::LoadString(sltx::str::kUnexpectedFileFormat)));
         SetPathName(QString());
         SetModifiedFlag(false);
         return OpenResult::NotLoaded;
@@ -179,6 +213,8 @@ CameraDocument::OpenResult CameraDocument::OpenDocumentFile(const QString& path)
 
 bool CameraDocument::SaveModified() {
     if (!m_modified) return true;
+    // No camera report may come up over the question and take its answer.
+    const CameraController::Hold hold(m_camera);
     const std::string question = sltx::FormatString(sltx::str::kAskToSave, GetTitle().toStdString());
     switch (sltx::GetHostUi().MessageBox(question, std::string(), sltx::MsgIcon::Warning,
                                          sltx::MsgButtons::YesNoCancel)) {
@@ -200,7 +236,7 @@ bool CameraDocument::DoSave(const QString& path) {
         target = PromptForFileName(false, proposed);
         if (target.isEmpty()) return false;
     }
-    const sltx::SlDataFile::SaveResult saved = sltx::SlDataFile::Save(target.toStdString(), m_session.Values());
+    const sltx::SlDataFile::SaveResult saved = sltx::SlDataFile::Save(target.toStdString(), m_values);
     if (!saved.ok) {
         ShowFileError(saved.error, target, true);
         return false;
@@ -212,6 +248,7 @@ bool CameraDocument::DoSave(const QString& path) {
 }
 
 QString CameraDocument::PromptForFileName(bool open, const QString& proposed) {
+    const CameraController::Hold hold(m_camera);
     QFileDialog dialog(m_ownerWindow, Text(open ? sltx::str::kOpenTitle : sltx::str::kSaveAsTitle));
     dialog.setObjectName(open ? QStringLiteral("openFileDialog") : QStringLiteral("saveFileDialog"));
     dialog.setNameFilters({sltx::DocumentTypeField(sltx::str::kDocFilterName), Text(sltx::str::kAllFilesFilter)});
@@ -259,9 +296,7 @@ void CameraDocument::OnOpenRecentFile(int index) {
 
 // --- Interface menu -------------------------------------------------------------
 
-void CameraDocument::OnReadFromCamera() {
-    if (ReceiveAll() > 0) emit UpdateAllViews();
-}
+void CameraDocument::OnReadFromCamera() { ReceiveAll(); }
 
 void CameraDocument::OnWriteToCamera() { SendAll(); }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The one document: stands for the 72 register values of the desktop's
-// camera session (owned by the program shell).
-// Keeps the modified flag, saves and loads the .sl data file, keeps the
-// recent-file list, and runs Read From / Write To Camera.
+// The one document: the 72 register values the panel shows, as the camera
+// controller last reported them. Keeps the modified flag, saves and loads the
+// .sl data file, keeps the recent-file list, and runs Read From / Write To
+// Camera. Camera work is queued on the controller; the document shows its
+// failures and follows its results.
 
 #include <QObject>
 #include <QPointer>
@@ -10,8 +11,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 #include "camera/CameraSession.h"
+#include "camera/RegisterValues.h"
+#include "document/CameraController.h"
 #include "document/RecentFileList.h"
 
 
@@ -20,7 +24,7 @@ class CameraDocument : public QObject {
 public:
     // How opening a data file ended.
     enum class OpenResult {
-        Opened,        // loaded and written to the camera
+        Opened,        // loaded, and its write to the camera queued
         OpenedEmpty,   // an empty file taken over by name: nothing loaded, nothing sent
         AlreadyOpen,   // the file is the current document: nothing loaded, nothing sent
         Abandoned,     // the save prompt was cancelled or its save failed
@@ -28,22 +32,38 @@ public:
         Unreadable,    // the file could not be opened or read: message shown
     };
 
-    explicit CameraDocument(CameraSession& session, QObject* parent = nullptr);
+    // Told how a one-register request ended, after its error box.
+    using RegisterDone = std::function<void(const sltx::Result<bool>&)>;
+
+    explicit CameraDocument(CameraController& camera, QObject* parent = nullptr);
     ~CameraDocument() override;
 
     // The camera the document stands for.
-    CameraSession& Session() const { return m_session; }
+    CameraController& Camera() const { return m_camera; }
 
-    // Camera traffic with the user-facing reports: the status-bar text while
-    // it runs and the error box when it fails. 1 changed, 0 unchanged,
-    // negative (minus the status code) failed.
-    int SendRegister(int index, int value);
-    int ReceiveRegister(int index);
-    int ReceiveAll();
-    // The same read without touching the modified flag (the start-up read).
-    int ReadAllFromCamera();
-    int SendAll();
+    // One register in its turn, with the status-bar text while it runs and
+    // the error box when it fails; a changed stored value marks the document
+    // modified. done (dropped with context) runs after that. A write with
+    // replaceQueued takes the place of a queued, not yet started write of the
+    // same register from the same context.
+    void SendRegister(QObject* context, int index, int value, RegisterDone done = {}, bool replaceQueued = false);
+    void ReceiveRegister(QObject* context, int index, RegisterDone done = {});
+    // Read From Camera / Write To Camera as runs with "n of N" that can be stopped.
+    void ReceiveAll();
+    void SendAll();
+    // The start-up read, before any window exists: waits for it, and leaves
+    // the modified flag alone.
+    void ReadAllBeforeWindows();
     int GetValue(int index) const;
+    const RegisterValues& Values() const { return m_values; }
+
+    // The error box of a failed camera call; a request's completion shows it
+    // before acting on the failure.
+    static void ReportFailure(const sltx::Status& status);
+    // A completion's stored value changed: the document no longer matches its file.
+    void NoteChanged(bool changed);
+    // A run was stopped after done of total steps: the status bar says so.
+    void NoteStopped(int textId, int done, int total);
 
     bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool modified = true);
@@ -62,7 +82,7 @@ public:
     // --- file commands --------------------------------------------------------
     // Makes the document untitled and not modified; values stay as they are.
     void OnNewDocument();
-    // Loads a data file and writes it to the camera, without a save prompt.
+    // Loads a data file and queues its write to the camera, without a save prompt.
     OpenResult OnOpenDocument(const QString& path);
     // File Open / recent file / dropped file: same-file check, save prompt, load.
     OpenResult OpenDocumentFile(const QString& path);
@@ -88,18 +108,25 @@ signals:
     void InitialUpdate();
     void ModifiedChanged(bool modified);
     void RecentFilesChanged();
+    // A run was stopped: the status-bar text that says how far it got.
+    void RunStopped(const QString& text);
 
 private:
-    // One all-register run with "n of N" in the status bar and the error box.
-    sltx::Status RunAllRegisters(int textId, int rows,
-                                 const std::function<RegisterRunResult(const CameraSession::RowProgress&)>& run);
+    // One all-register run; then runs after(result) on this thread.
+    uint64_t RunAllRegisters(bool read, const std::function<void(const RegisterRunResult&)>& after,
+                             std::optional<RegisterValues> load = std::nullopt);
+    void FollowSnapshot(const CameraSnapshot& snapshot);
     void SetPathName(const QString& path);
     void AddToRecentFiles(const QString& path);
     // File dialog of Open (open = true) or Save As; empty when cancelled.
     QString PromptForFileName(bool open, const QString& proposed);
     void ShowFileError(int systemError, const QString& path, bool saving);
 
-    CameraSession& m_session;
+    CameraController& m_camera;
+    RegisterValues m_values;
+    // Snapshots of requests made before this one no longer stand for the
+    // values (a file was loaded meanwhile).
+    uint64_t m_valuesFrom = 0;
     bool m_modified = false;
     QString m_pathName;
     sltx::RecentFileList m_recentFiles;

@@ -1,18 +1,11 @@
 #include "document/RunProgress.h"
 
 #include "camera/CameraStringIds.h"
-#include "widgets/HostUi.h"
 #include "res/StringTable.h"
 
 namespace sltx {
 
-RunProgress::RunProgress(int textId, int total) : m_textId(textId), m_total(total) {}
-
-RunProgress::~RunProgress() {
-    if (m_shown && GetHostUi().HasMainWindow()) GetHostUi().SetStatusText(std::string(LoadString(str::kReady)));
-}
-
-std::string RunProgress::CountText(int n, int total) {
+std::string CountText(int n, int total) {
     const std::string count = FormatString(str::kCountOfTotal, std::to_string(n));
     std::string text;
     // "%2" is the total.
@@ -27,11 +20,10 @@ std::string RunProgress::CountText(int n, int total) {
     return text;
 }
 
-void RunProgress::Show(int n) {
-    HostUi& ui = GetHostUi();
-    if (!ui.HasMainWindow()) return;
-    ui.SetStatusText(FormatString(m_textId, CountText(n, m_total)));
-    m_shown = true;
+std::string RunProgressText(int textId, int n, int total) { return FormatString(textId, CountText(n, total)); }
+
+std::string RunStoppedText(int textId, int done, int total) {
+    return FormatString(textId, FormatString(str::kStoppedAfter, CountText(done, total)));
 }
 
 } // namespace sltx

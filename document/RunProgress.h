@@ -1,30 +1,17 @@
 #pragma once
-// "n of N" in the main window's status bar while a run of camera exchanges
-// goes on (all registers, the register editor's rows, the defect list). Shows
-// nothing without a main window; puts "Ready" back when the run ends.
+// Status-bar texts of a run of camera exchanges (all registers, the register
+// editor's rows, the defect list): "n of N" while it goes on, and how far it
+// got when it was stopped.
 
 #include <string>
 
 namespace sltx {
 
-class RunProgress {
-public:
-    // textId names a text with "%1" where the count goes.
-    RunProgress(int textId, int total);
-    ~RunProgress();
-    RunProgress(const RunProgress&) = delete;
-    RunProgress& operator=(const RunProgress&) = delete;
-
-    // Step n (1 to total) is about to start.
-    void Show(int n);
-
-    // "n of N".
-    static std::string CountText(int n, int total);
-
-private:
-    int m_textId;
-    int m_total;
-    bool m_shown = false;
-};
+// "n of N".
+std::string CountText(int n, int total);
+// The run's text (with "%1" where the count goes) for step n of total.
+std::string RunProgressText(int textId, int n, int total);
+// The run's text once it was stopped after done of total steps.
+std::string RunStoppedText(int textId, int done, int total);
 
 } // namespace sltx

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimerEvent>
 #include <QWheelEvent>
@@ -13,6 +14,7 @@
 #include <optional>
 
 #include "document/CameraDocument.h"
+#include "document/CameraController.h"
 #include "widgets/DialogBuilder.h"
 #include "widgets/SpinButton.h"
 #include "camera/CameraInfo.h"
@@ -24,7 +26,8 @@
 #include "panel/PanelStringIds.h"
 #include "panel/PanelText.h"
 #include "panel/SerialNumber.h"
-#include "widgets/BusyScope.h"
+#include "camera/CameraSession.h"
+#include "camera/CameraStringIds.h"
 #include "widgets/HostUi.h"
 #include "res/PanelFormLayout.h"
 #include "res/StringTable.h"
@@ -66,27 +69,49 @@ std::optional<ScrollAction> FromQtAction(int action) {
     }
 }
 
-// The document as the adjustment log reads the camera back.
-class DocumentCamera : public sltx::panel::AdjustLogCamera {
+// The session as the adjustment log reads the camera back, on the camera's
+// thread: failures are kept for the window to report afterwards, in order.
+class SessionCamera : public sltx::panel::AdjustLogCamera {
 public:
-    explicit DocumentCamera(CameraDocument* doc) : m_document(doc) {}
-    void Receive(int index) override { m_document->ReceiveRegister(index); }
-    int32_t Value(int index) const override { return m_document->GetValue(index); }
+    explicit SessionCamera(CameraSession& session) : m_session(session) {}
+    void Receive(int index) override {
+        const sltx::Result<bool> read = m_session.ReadRegister(index);
+        if (read.Failed()) failures.push_back(read.status);
+        else changed = changed || read.value;
+    }
+    int32_t Value(int index) const override { return m_session.Values().GetValue(index, false); }
+
+    std::vector<sltx::Status> failures;
+    bool changed = false;
 
 private:
-    CameraDocument* m_document;
+    CameraSession& m_session;
 };
 
-// Clears the re-entry flag of a handler on every way out.
-class HandlerScope {
-public:
-    explicit HandlerScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~HandlerScope() { m_flag = false; }
-    HandlerScope(const HandlerScope&) = delete;
-    HandlerScope& operator=(const HandlerScope&) = delete;
+// What the serial-number write did on the camera's thread.
+struct SerialWrite {
+    sltx::Status keyStatus;              // the write-enable key
+    sltx::panel::SerialCheck check = sltx::panel::SerialCheck::Ok;
+    sltx::Status registersStatus;        // the first failed register write
+    bool changed = false;
+    bool logged = false;                 // the adjustment log was attempted
+    sltx::panel::AdjustLogOutcome log;
+    std::vector<sltx::Status> logReadFailures;
+};
 
-private:
-    bool& m_flag;
+// What a factory reset did: the reset, its polling and the final read.
+struct FactoryReset {
+    sltx::Status status;
+    bool changed = false;
+    bool finished = false;     // the camera reported the end and every register was read
+    bool stopped = false;
+    int completed = 0;         // rows of the final read done before a stop
+};
+
+// What a partial-scan change did: the partner of area 1 first, then the slider's own register.
+struct AreaWrite {
+    sltx::Result<bool> partner;
+    sltx::Result<bool> own;
 };
 
 } // namespace
@@ -289,14 +314,15 @@ void ControlPanel::EnableArea(int area, bool enable) {
 void ControlPanel::OnRadioChoice(int buttonId) {
     const auto binding = sltx::panel::FindRadio(buttonId);
     if (!binding || !IsChecked(buttonId)) return;
-    HandlerScope scope(m_inHandler);
-    const int result = m_document->SendRegister(binding->registerIndex, binding->value);
-    if (result < 0) {
-        // Every control back to the stored values: the group shows the previous choice.
-        emit m_document->UpdateAllViews();
-    } else if (result == 1) {
-        UpdateDependentStates(buttonId);
-    }
+    m_document->SendRegister(this, binding->registerIndex, binding->value,
+                             [this, buttonId](const sltx::Result<bool>& written) {
+                                 if (written.Failed()) {
+                                     // Every control back to the stored values: the group shows the previous choice.
+                                     emit m_document->UpdateAllViews();
+                                 } else if (written.value) {
+                                     UpdateDependentStates(buttonId);
+                                 }
+                             });
 }
 
 void ControlPanel::OnSliderAction(QScrollBar* slider, int qtAction) {
@@ -330,23 +356,34 @@ void ControlPanel::StopRepeat(QScrollBar* slider) {
     slider->setEnabled(true);
 }
 
+void ControlPanel::ShowStoredValue(QScrollBar* slider) {
+    if (const auto binding = sltx::panel::FindSlider(slider->objectName().toInt()))
+        ShowRegisterValue(binding->registerIndex, slider, Label(binding->labelId),
+                          m_document->GetValue(binding->registerIndex));
+}
+
 void ControlPanel::OnHorizontalScroll(ScrollAction action, int thumbPosition, QScrollBar* slider) {
     if (!slider) return;
     const auto binding = sltx::panel::FindSlider(slider->objectName().toInt());
     const auto position =
         sltx::panel::NewScrollPosition(action, slider->value(), slider->minimum(), slider->maximum(), thumbPosition);
-    if (!binding || binding->vertical || !position || m_inHandler) {
+    if (!binding || binding->vertical || !position) {
         RestoreSlider(slider);
         return;
     }
-    HandlerScope scope(m_inHandler);
-    if (m_document->SendRegister(binding->registerIndex, *position) >= 0) {
-        ShowRegisterValue(binding->registerIndex, slider, Label(binding->labelId), *position);
-    } else {
-        // The thumb and the label keep the old value; a held arrow stops repeating.
-        StopRepeat(slider);
-        RestoreSlider(slider);
-    }
+    // The slider shows the new value at once; the camera gets it in its turn,
+    // and a newer value replaces a write that has not started yet.
+    ShowRegisterValue(binding->registerIndex, slider, Label(binding->labelId), *position);
+    const QPointer<QScrollBar> bar(slider);
+    m_document->SendRegister(
+        this, binding->registerIndex, *position,
+        [this, bar](const sltx::Result<bool>& written) {
+            if (written.Ok() || !bar) return;
+            // The thumb and the label go back to what the camera holds; a held arrow stops repeating.
+            StopRepeat(bar);
+            ShowStoredValue(bar);
+        },
+        true);
 }
 
 void ControlPanel::OnVerticalScroll(ScrollAction action, int thumbPosition, QScrollBar* slider) {
@@ -356,52 +393,112 @@ void ControlPanel::OnVerticalScroll(ScrollAction action, int thumbPosition, QScr
     const auto area = sltx::panel::FindArea(sliderId);
     const auto position =
         sltx::panel::NewScrollPosition(action, slider->value(), slider->minimum(), slider->maximum(), thumbPosition);
-    if (!binding || !area || !position || m_inHandler) {
+    if (!binding || !area || !position) {
         RestoreSlider(slider);
         return;
     }
-    HandlerScope scope(m_inHandler);
-    bool failed = false;
+    QPointer<QScrollBar> partner;
+    std::optional<int> partnerIndex;
+    std::optional<int> partnerValue;
     if (area->area == 1) {
         // Area 1's last line (start + width - 1) stays on the sensor: the partner first.
         const int partnerId = area->isStart ? idc::kArea1WidthSlider : idc::kArea1StartSlider;
-        QScrollBar* partner = Slider(partnerId);
-        const auto partnerValue = partner ? sltx::panel::Area1PartnerValue(m_modelRule.lineLimit,
-                                                                          m_modelRule.partialScanMin, *position,
-                                                                          partner->value())
-                                          : std::nullopt;
+        partner = Slider(partnerId);
+        if (partner)
+            partnerValue = sltx::panel::Area1PartnerValue(m_modelRule.lineLimit, m_modelRule.partialScanMin,
+                                                          *position, partner->value());
         if (partnerValue) {
             const auto partnerBinding = sltx::panel::FindSlider(partnerId);
-            if (m_document->SendRegister(partnerBinding->registerIndex, *partnerValue) >= 0)
-                ShowRegisterValue(partnerBinding->registerIndex, partner, Label(partnerBinding->labelId),
-                                  *partnerValue);
-            else
-                failed = true;
+            partnerIndex = partnerBinding->registerIndex;
+            ShowRegisterValue(*partnerIndex, partner, Label(partnerBinding->labelId), *partnerValue);
         }
     }
-    if (m_document->SendRegister(binding->registerIndex, *position) >= 0) {
-        ShowRegisterValue(binding->registerIndex, slider, Label(binding->labelId), *position);
-    } else {
-        failed = true;
-        RestoreSlider(slider);
-    }
-    if (failed) StopRepeat(slider);
+    ShowRegisterValue(binding->registerIndex, slider, Label(binding->labelId), *position);
+    const int index = binding->registerIndex;
+    const int value = *position;
+    const QPointer<QScrollBar> bar(slider);
+    CameraController::Options options;
+    options.activity = QString::fromStdString(sltx::FormatString(sltx::str::kSendingToCamera, GetRegisterName(index)));
+    options.replaceKey = index;
+    m_document->Camera().Request<AreaWrite>(
+        this,
+        [partnerIndex, partnerValue, index, value](CameraSession& session, const sltx::RunControl&) {
+            AreaWrite done;
+            if (partnerIndex) done.partner = session.WriteRegister(*partnerIndex, *partnerValue);
+            done.own = session.WriteRegister(index, value);
+            return done;
+        },
+        [this, bar, partner](const AreaWrite& done) {
+            bool failed = false;
+            for (const sltx::Result<bool>* write : {&done.partner, &done.own}) {
+                if (write->Failed()) {
+                    CameraDocument::ReportFailure(write->status);
+                    failed = true;
+                } else {
+                    m_document->NoteChanged(write->value);
+                }
+            }
+            if (!failed) return;
+            if (partner) ShowStoredValue(partner);
+            if (bar) {
+                ShowStoredValue(bar);
+                StopRepeat(bar);
+            }
+        },
+        options);
 }
 
 void ControlPanel::OnFactorySet() {
-    if (m_inHandler) return;
-    HandlerScope scope(m_inHandler);
-    // The reset, its polling and the final read are one run: the channel stays busy throughout.
-    const sltx::BusyScope busy;
-    if (m_document->SendRegister(sltx::reg::kFactorySet, 1) < 0) return;
-    for (int poll = 0; poll < kFactorySetPolls; ++poll) {
-        if (m_document->ReceiveRegister(sltx::reg::kFactorySet) < 0) return;
-        if (m_document->GetValue(sltx::reg::kFactorySet) != 1) {
-            if (m_document->ReceiveAll() > 0) emit m_document->UpdateAllViews();
-            return;
-        }
-    }
-    // The camera never reported the end: the panel keeps its values.
+    // The reset, its polling and the final read are one run: it can be stopped
+    // between two exchanges, and a newer click waits behind it.
+    CameraController::Options options;
+    options.activity = QString::fromStdString(
+        sltx::FormatString(sltx::str::kSendingToCamera, GetRegisterName(sltx::reg::kFactorySet)));
+    options.runTextId = sltx::str::kUploadingAll;
+    m_document->Camera().Request<FactoryReset>(
+        this,
+        [](CameraSession& session, const sltx::RunControl& run) {
+            FactoryReset reset;
+            const sltx::Result<bool> started = session.WriteRegister(sltx::reg::kFactorySet, 1);
+            if (started.Failed()) {
+                reset.status = started.status;
+                return reset;
+            }
+            reset.changed = started.value;
+            for (int poll = 0; poll < kFactorySetPolls; ++poll) {
+                if (run.StopRequested()) {
+                    reset.stopped = true;
+                    return reset;
+                }
+                const sltx::Result<bool> read = session.ReadRegister(sltx::reg::kFactorySet);
+                if (read.Failed()) {
+                    reset.status = read.status;
+                    return reset;
+                }
+                reset.changed = reset.changed || read.value;
+                if (session.Values().GetValue(sltx::reg::kFactorySet) != 1) {
+                    const RegisterRunResult all =
+                        session.ReadAll([&run](int, int n, int total) { run.Progress(n, total); }, run.StopCheck());
+                    reset.status = all.status;
+                    reset.stopped = all.stopped;
+                    reset.completed = all.completed;
+                    reset.finished = all.Ok() && !all.stopped;
+                    return reset;
+                }
+            }
+            // The camera never reported the end: the panel keeps its values.
+            return reset;
+        },
+        [this](const FactoryReset& reset) {
+            if (reset.status.Failed()) CameraDocument::ReportFailure(reset.status);
+            m_document->NoteChanged(reset.changed);
+            if (reset.stopped) m_document->NoteStopped(sltx::str::kUploadingAll, reset.completed, CameraSession::ReadAllRows());
+            if (reset.finished || (reset.stopped && reset.completed > 0)) {
+                m_document->SetModifiedFlag();
+                emit m_document->UpdateAllViews();
+            }
+        },
+        options);
 }
 
 // --- serial number ------------------------------------------------------------
@@ -416,41 +513,76 @@ void ControlPanel::OnSerialSpin(int direction) {
 }
 
 void ControlPanel::OnWriteSerialNumber() {
-    if (m_inHandler) return;
-    HandlerScope scope(m_inHandler);
-    // The key unlocks the information area; it is written before the entry is checked.
-    if (m_document->SendRegister(sltx::reg::kWriteEnableKey, sltx::panel::kWriteEnableKey) < 0) {
-        ShowPanelMessage(std::string(sltx::LoadString(ids::kSerialNotWritable)),
-                         std::string(sltx::LoadString(ids::kSerialNotWritableCaption)));
-        return;
-    }
     if (m_serialEdit) m_serialEntry = m_serialEdit->text().toStdString();
-    switch (sltx::panel::CheckSerialEntry(m_serialEntry, m_eightDigits)) {
-    case sltx::panel::SerialCheck::Ok: break;
-    case sltx::panel::SerialCheck::WrongLength:
-        ShowPanelMessage(sltx::panel::FormatPanelString(
-            ids::kSerialWrongLength, {std::to_string(sltx::panel::RequiredSerialLength(m_eightDigits))}));
-        return;
-    case sltx::panel::SerialCheck::NotDecimal:
-        ShowPanelMessage(std::string(sltx::LoadString(ids::kSerialNotDecimal)));
-        return;
-    }
-    const auto values = sltx::panel::SerialRegisterValues(m_serialEntry);
-    for (int k = 0; k < sltx::panel::kSerialRegisterCount; ++k) {
-        if (m_document->SendRegister(sltx::panel::kFirstSerialRegister + k, values[static_cast<std::size_t>(k)]) < 0)
-            return;
-    }
-    AppendAdjustLog();
+    const std::string entry = m_serialEntry;
+    const bool eightDigits = m_eightDigits;
+    CameraController::Options options;
+    options.activity = QString::fromStdString(
+        sltx::FormatString(sltx::str::kSendingToCamera, GetRegisterName(sltx::reg::kWriteEnableKey)));
+    m_document->Camera().Request<SerialWrite>(
+        this,
+        [entry, eightDigits](CameraSession& session, const sltx::RunControl&) {
+            SerialWrite done;
+            // The key unlocks the information area; it is written before the entry is checked.
+            const sltx::Result<bool> key =
+                session.WriteRegister(sltx::reg::kWriteEnableKey, sltx::panel::kWriteEnableKey);
+            done.keyStatus = key.status;
+            if (key.Failed()) return done;
+            done.changed = key.value;
+            done.check = sltx::panel::CheckSerialEntry(entry, eightDigits);
+            if (done.check != sltx::panel::SerialCheck::Ok) return done;
+            const auto values = sltx::panel::SerialRegisterValues(entry);
+            for (int k = 0; k < sltx::panel::kSerialRegisterCount; ++k) {
+                const sltx::Result<bool> written =
+                    session.WriteRegister(sltx::panel::kFirstSerialRegister + k, values[static_cast<std::size_t>(k)]);
+                if (written.Failed()) {
+                    done.registersStatus = written.status;
+                    return done;
+                }
+                done.changed = done.changed || written.value;
+            }
+            SessionCamera camera(session);
+            done.log = sltx::panel::AppendAdjustRecord(sltx::panel::kAdjustLogPath, eightDigits, camera,
+                                                       sltx::panel::ToLogTime(std::time(nullptr)));
+            done.logged = true;
+            done.logReadFailures = camera.failures;
+            done.changed = done.changed || camera.changed;
+            return done;
+        },
+        [this, eightDigits](const SerialWrite& done) {
+            m_document->NoteChanged(done.changed);
+            if (done.keyStatus.Failed()) {
+                CameraDocument::ReportFailure(done.keyStatus);
+                ShowPanelMessage(std::string(sltx::LoadString(ids::kSerialNotWritable)),
+                                 std::string(sltx::LoadString(ids::kSerialNotWritableCaption)));
+                return;
+            }
+            switch (done.check) {
+            case sltx::panel::SerialCheck::Ok: break;
+            case sltx::panel::SerialCheck::WrongLength:
+                ShowPanelMessage(sltx::panel::FormatPanelString(
+                    ids::kSerialWrongLength, {std::to_string(sltx::panel::RequiredSerialLength(eightDigits))}));
+                return;
+            case sltx::panel::SerialCheck::NotDecimal:
+                ShowPanelMessage(std::string(sltx::LoadString(ids::kSerialNotDecimal)));
+                return;
+            }
+            if (done.registersStatus.Failed()) {
+                CameraDocument::ReportFailure(done.registersStatus);
+                return;
+            }
+            if (done.logged) ReportAdjustLog(done.log, done.logReadFailures);
+        },
+        options);
 }
 
-void ControlPanel::AppendAdjustLog() {
-    DocumentCamera camera(m_document);
-    const std::string path = sltx::panel::kAdjustLogPath;
-    const auto outcome =
-        sltx::panel::AppendAdjustRecord(path, m_eightDigits, camera, sltx::panel::ToLogTime(std::time(nullptr)));
+void ControlPanel::ReportAdjustLog(const sltx::panel::AdjustLogOutcome& outcome,
+                                   const std::vector<sltx::Status>& readFailures) {
+    for (const sltx::Status& failure : readFailures) CameraDocument::ReportFailure(failure);
     if (outcome.modelNameRead) m_modelName = outcome.modelName;
 
     using Status = sltx::panel::AdjustLogOutcome::Status;
+    const std::string path = sltx::panel::kAdjustLogPath;
     const std::string name = sltx::panel::LogFileDisplayName(path);
     const std::string caption(sltx::LoadString(ids::kLogCaption));
     const std::string reason = outcome.error ? std::strerror(outcome.error) : std::string{};

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "comm/CommStatus.h"
+#include "panel/AdjustLog.h"
 #include "panel/ModelRule.h"
 #include "panel/ScrollStep.h"
 
@@ -52,7 +54,6 @@ public:
     void OnSerialDigits();
     void OnSerialSpin(int direction);
     void OnWriteSerialNumber();
-    void AppendAdjustLog();
 
     // The control with a form identifier (objectName), or nullptr.
     QWidget* Control(int id) const { return m_controls.value(id, nullptr); }
@@ -81,6 +82,10 @@ private:
     void ShowSliderValue(int sliderId, int value);
     void RestoreSlider(QScrollBar* slider);
     void StopRepeat(QScrollBar* slider);
+    // Thumb and label of a slider back to the stored value of its register.
+    void ShowStoredValue(QScrollBar* slider);
+    // The messages of an adjustment-log record: failed read-backs, then the file's.
+    void ReportAdjustLog(const sltx::panel::AdjustLogOutcome& outcome, const std::vector<sltx::Status>& readFailures);
     QWidget* CaptionWindow() const;
 
     CameraDocument* m_document;
@@ -99,7 +104,4 @@ private:
 
     int m_timerId = 0;
     int m_wheelDelta = 0;
-    // A message box inside a handler runs a nested event loop in which the
-    // scroll bars' auto-repeat keeps firing: such actions are turned away.
-    bool m_inHandler = false;
 };

@@ -13,10 +13,9 @@
 #include "widgets/ReturnPressesButton.h"
 #include "camera/CameraSession.h"
 #include "document/StatusErrorBox.h"
-#include "document/RunProgress.h"
 #include "camera/RegisterIndex.h"
-#include "widgets/BusyScope.h"
 #include "widgets/HostUi.h"
+#include "document/CameraController.h"
 #include "res/DefectsLayout.h"
 #include "res/StringTable.h"
 #include "camera/DefectDetection.h"
@@ -113,18 +112,31 @@ DefectsDialog::DefectsDialog(CameraDocument* doc, QWidget* parent) : QDialog(par
     connect(sltx::ui::FindControl<QPushButton>(this, id::kClose), &QPushButton::clicked, this, &QDialog::accept);
 
     // Opening: HIGH is read fresh, LOW shown as stored, the switch read fresh.
-    m_document->ReceiveRegister(sltx::reg::kWhiteSpotThreshold);
+    // The window shows the stored values until the reads come back.
     const int high = m_document->GetValue(sltx::reg::kWhiteSpotThreshold);
     m_highBar->setValue(high);
     m_highText->setText(Latin1(defects::ThresholdTextAtOpening(high)));
     const int low = m_document->GetValue(sltx::reg::kWhiteSpotThreshold2);
     m_lowBar->setValue(low);
     m_lowText->setText(Latin1(defects::ThresholdTextAtOpening(low)));
-    m_document->ReceiveRegister(sltx::reg::kWhiteSpotCorrection);
     ShowCorrection(m_document->GetValue(sltx::reg::kWhiteSpotCorrection));
+    m_document->ReceiveRegister(this, sltx::reg::kWhiteSpotThreshold, [this](const sltx::Result<bool>&) {
+        const int read = m_document->GetValue(sltx::reg::kWhiteSpotThreshold);
+        m_highBar->setValue(read);
+        m_highText->setText(Latin1(defects::ThresholdTextAtOpening(read)));
+    });
+    m_document->ReceiveRegister(this, sltx::reg::kWhiteSpotCorrection, [this](const sltx::Result<bool>&) {
+        ShowCorrection(m_document->GetValue(sltx::reg::kWhiteSpotCorrection));
+    });
 }
 
 DefectsDialog::~DefectsDialog() { m_pollTimer.stop(); }
+
+void DefectsDialog::StopPolling() {
+    // Replaced or closing: the timer stops and a read on its way is not followed.
+    m_stopped = true;
+    m_pollTimer.stop();
+}
 
 void DefectsDialog::ShowCorrection(int value) {
     if (value == kCorrectionOff || value == kCorrectionOn) {
@@ -138,19 +150,14 @@ void DefectsDialog::ShowCorrection(int value) {
 }
 
 void DefectsDialog::OnCorrectionClicked(int buttonId) {
-    m_document->SendRegister(sltx::reg::kWhiteSpotCorrection, buttonId == id::kCorrectionOn ? kCorrectionOn : kCorrectionOff);
+    m_document->SendRegister(this, sltx::reg::kWhiteSpotCorrection,
+                             buttonId == id::kCorrectionOn ? kCorrectionOn : kCorrectionOff);
 }
 
 void DefectsDialog::OnThresholdAction(QScrollBar* bar, QLabel* text, int index, int action) {
     // value() is still the current position; sliderPosition() is the one the
     // bar proposes.
     const int current = bar->value();
-    if (m_inThresholdWrite) {
-        // An auto-repeat or drag step that arrives while a failure report
-        // runs its own event loop: it neither writes nor moves the thumb.
-        bar->setSliderPosition(current);
-        return;
-    }
     const auto target =
         defects::ThresholdScrollTarget(ActionOf(action), current, bar->minimum(), bar->maximum(), bar->sliderPosition());
     if (!target) {
@@ -167,49 +174,47 @@ void DefectsDialog::OnThresholdReleased(QScrollBar* bar, QLabel* text, int index
 }
 
 void DefectsDialog::WriteThreshold(QScrollBar* bar, QLabel* text, int index, int position) {
-    if (m_inThresholdWrite) return;
-    const int old = bar->value();
-    const QPointer<DefectsDialog> self(this);
-    m_inThresholdWrite = true;
-    const int result = m_document->SendRegister(index, position);
-    if (!self) return;
-    if (result < 0) {
-        bar->setSliderPosition(old);
-        // End a held page repeat or drag: the button's release went to the
-        // failure report, and the bar would otherwise go on stepping. The
-        // release this causes must not write again.
-        bar->setEnabled(false);
-        bar->setEnabled(true);
-        m_inThresholdWrite = false;
-        return;
-    }
-    m_inThresholdWrite = false;
+    // The thumb moves at once; the camera gets the value in its turn, and a
+    // newer value replaces a write that has not started yet.
     bar->setSliderPosition(position);
-    text->setText(Latin1(defects::ThresholdTextAfterScroll(m_document->GetValue(index))));
+    m_document->SendRegister(
+        this, index, position,
+        [this, bar, text, index](const sltx::Result<bool>& written) {
+            const int stored = m_document->GetValue(index);
+            if (written.Failed()) {
+                bar->setSliderPosition(stored);
+                // End a held page repeat or drag: the bar would otherwise go on stepping.
+                bar->setEnabled(false);
+                bar->setEnabled(true);
+                return;
+            }
+            text->setText(Latin1(defects::ThresholdTextAfterScroll(stored)));
+        },
+        true);
 }
 
 void DefectsDialog::OnDetect() {
     // Polling starts only for a detection the camera was told to run;
     // otherwise a stale stored status would be taken for its result.
-    if (m_document->SendRegister(sltx::reg::kWhiteSpotDetect, defects::kDetectStart) < 0) return;
-    m_pollTimer.start();
+    m_document->SendRegister(this, sltx::reg::kWhiteSpotDetect, defects::kDetectStart,
+                             [this](const sltx::Result<bool>& written) {
+                                 if (written.Ok() && !m_stopped) m_pollTimer.start();
+                             });
 }
 
 void DefectsDialog::OnPollTimer() {
-    // A report shown during a tick runs a nested event loop: no second read
-    // and no second report may start behind it.
-    if (m_inTick) return;
-    // The channel is busy (an exchange is waiting for the camera, or a run of
-    // them stopped at a failure report): this tick reads nothing, the timer
-    // keeps running and the next tick tries again.
-    if (sltx::BusyScope::Active()) return;
-    m_inTick = true;
+    // One read at a time: the timer waits while it is on its way.
+    if (m_pollInFlight) return;
     m_pollTimer.stop();
-    const QPointer<DefectsDialog> self(this);
-    const int read = m_document->ReceiveRegister(sltx::reg::kWhiteSpotDetect);
-    if (!self) return;
-    m_inTick = false;
-    if (read < 0) {
+    m_pollInFlight = true;
+    m_document->ReceiveRegister(this, sltx::reg::kWhiteSpotDetect,
+                                [this](const sltx::Result<bool>& read) { OnPollRead(read); });
+}
+
+void DefectsDialog::OnPollRead(const sltx::Result<bool>& read) {
+    m_pollInFlight = false;
+    if (m_stopped) return;
+    if (read.Failed()) {
         // The failure has been reported; the next tick reads again.
         m_pollTimer.start();
         return;
@@ -219,19 +224,27 @@ void DefectsDialog::OnPollTimer() {
         m_pollTimer.start();
         return;
     }
-    m_inTick = true;
     ShowPlainMessage(defects::DetectMessageId(outcome));
-    if (!self) return;
-    m_inTick = false;
     if (outcome == defects::DetectOutcome::Finished) ListDefects();
 }
 
 void DefectsDialog::ListDefects() {
-    // One run of exchanges: busy from the first entry to the failure report.
-    const sltx::BusyScope busy;
-    sltx::RunProgress progress(sltx::str::service::kReadingDefectList, defects::kMaxEntries);
-    const defects::DefectTable table = defects::ReadDefectTable(
-        m_document->Session().Connection(), [&progress](int n, int) { progress.Show(n); });
-    m_defectList->setPlainText(ListForDisplay(defects::FormatDefectList(table)));
-    if (!table.complete()) sltx::ShowStatusError(table.result);
+    CameraController::Options options;
+    options.runTextId = sltx::str::service::kReadingDefectList;
+    m_document->Camera().Request<defects::DefectTable>(
+        this,
+        [](CameraSession& session, const sltx::RunControl& run) {
+            return defects::ReadDefectTable(session.Connection(), [&run](int n, int total) { run.Progress(n, total); },
+                                            run.StopCheck());
+        },
+        [this](const defects::DefectTable& table) {
+            m_defectList->setPlainText(ListForDisplay(defects::FormatDefectList(table)));
+            if (table.stopped) {
+                m_document->NoteStopped(sltx::str::service::kReadingDefectList,
+                                        static_cast<int>(table.points.size()), defects::kMaxEntries);
+            } else if (!table.complete()) {
+                sltx::ShowStatusError(table.result);
+            }
+        },
+        options);
 }

@@ -4,11 +4,14 @@
 // coordinate list and the correction switch. Modeless; closing only hides
 // it, and a running detection goes on being polled until the window is
 // destroyed. Registers go through the document so that its modified flag
-// follows them; the coordinate list is read through the document's camera session.
+// follows them; the coordinate list is read as a run of the document's camera
+// that can be stopped. Every camera call is queued: the window never waits.
 
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
+
+#include "comm/CommStatus.h"
 
 class CameraDocument;
 class QButtonGroup;
@@ -27,13 +30,15 @@ public:
     void OnDetect();
     void OnPollTimer();
     void ListDefects();
-    bool IsPolling() const { return m_pollTimer.isActive(); }
-    void StopPolling() { m_pollTimer.stop(); }
+    // A detection is being followed: the timer runs or its read is on its way.
+    bool IsPolling() const { return m_pollTimer.isActive() || m_pollInFlight; }
+    void StopPolling();
 
 private:
     void OnThresholdAction(QScrollBar* bar, QLabel* text, int index, int action);
     void OnThresholdReleased(QScrollBar* bar, QLabel* text, int index);
     void WriteThreshold(QScrollBar* bar, QLabel* text, int index, int position);
+    void OnPollRead(const sltx::Result<bool>& read);
     void OnCorrectionClicked(int id);
     void ShowCorrection(int value);
 
@@ -45,6 +50,6 @@ private:
     QPlainTextEdit* m_defectList = nullptr;
     QButtonGroup* m_correctionGroup = nullptr;
     QTimer m_pollTimer;
-    bool m_inTick = false;
-    bool m_inThresholdWrite = false;
+    bool m_pollInFlight = false;   // a poll's read is queued or running
+    bool m_stopped = false;        // replaced or closing: no poll starts again
 };

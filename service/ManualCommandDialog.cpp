@@ -6,6 +6,7 @@
 #include "widgets/DialogBuilder.h"
 #include "widgets/ReturnPressesButton.h"
 #include "camera/CameraSession.h"
+#include "document/CameraController.h"
 #include "document/StatusErrorBox.h"
 #include "res/ManualCommandLayout.h"
 #include "service/AsciiUpperValidator.h"
@@ -13,8 +14,8 @@
 
 namespace id = sltx::idc::manual;
 
-ManualCommandDialog::ManualCommandDialog(CameraSession& session, QWidget* parent)
-    : QDialog(parent), m_session(session) {
+ManualCommandDialog::ManualCommandDialog(CameraController& camera, QWidget* parent)
+    : QDialog(parent), m_camera(camera) {
     sltx::ui::BuildDialog(this, sltx::kManualCommandLayout);
     sltx::ui::ReturnPressesButton::InstallOn(this);
     m_transmissionEdit = sltx::ui::FindControl<QLineEdit>(this, id::kTransmission);
@@ -39,16 +40,28 @@ std::string ManualCommandDialog::TransmissionText() {
 
 void ManualCommandDialog::OnSend() {
     m_receivedEdit->clear();
-    const sltx::Status sent = m_session.Connection().SendFrame(TransmissionText());
-    if (sent.Failed()) sltx::ShowStatusError(sent);
+    m_camera.Request<sltx::Status>(
+        this,
+        [text = TransmissionText()](CameraSession& session, const sltx::RunControl&) {
+            return session.Connection().SendFrame(text);
+        },
+        [](const sltx::Status& sent) {
+            if (sent.Failed()) sltx::ShowStatusError(sent);
+        });
 }
 
 void ManualCommandDialog::OnRead() {
     m_receivedEdit->clear();
-    const sltx::Result<std::string> reply = m_session.Connection().SendAndReceive(TransmissionText());
-    if (reply.Failed()) {
-        sltx::ShowStatusError(reply.status);
-        return;
-    }
-    m_receivedEdit->setText(QString::fromLatin1(reply.value.c_str()));
+    m_camera.Request<sltx::Result<std::string>>(
+        this,
+        [text = TransmissionText()](CameraSession& session, const sltx::RunControl&) {
+            return session.Connection().SendAndReceive(text);
+        },
+        [this](const sltx::Result<std::string>& reply) {
+            if (reply.Failed()) {
+                sltx::ShowStatusError(reply.status);
+                return;
+            }
+            m_receivedEdit->setText(QString::fromLatin1(reply.value.c_str()));
+        });
 }

@@ -1,18 +1,18 @@
 #pragma once
 // The engineer's message terminal: a payload typed by hand goes to the camera
 // framed by the protocol (Send), or is sent and the camera's reply payload
-// shown (Read). Talks to the desktop's camera session directly and keeps no
-// state besides its two fields.
+// shown (Read). Talks to the desktop's camera in its turn and keeps no state
+// besides its two fields.
 
 #include <QDialog>
 
-class CameraSession;
+class CameraController;
 class QLineEdit;
 
 class ManualCommandDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ManualCommandDialog(CameraSession& session, QWidget* parent = nullptr);
+    explicit ManualCommandDialog(CameraController& camera, QWidget* parent = nullptr);
 
     void OnSend();
     void OnRead();
@@ -22,7 +22,7 @@ private:
     // to match it.
     std::string TransmissionText();
 
-    CameraSession& m_session;
+    CameraController& m_camera;
     QLineEdit* m_transmissionEdit = nullptr;
     QLineEdit* m_receivedEdit = nullptr;
 };

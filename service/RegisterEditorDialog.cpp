@@ -9,8 +9,8 @@
 #include "widgets/DialogBuilder.h"
 #include "widgets/ReturnPressesButton.h"
 #include "camera/CameraSession.h"
-#include "document/RunProgress.h"
-#include "widgets/BusyScope.h"
+#include "document/CameraDocument.h"
+#include "document/StatusErrorBox.h"
 #include "res/RegisterEditorLayout.h"
 #include "camera/ServiceStringIds.h"
 
@@ -32,8 +32,8 @@ QString Latin1(const std::string& text) {
 
 } // namespace
 
-RegisterEditorDialog::RegisterEditorDialog(CameraSession& session, QWidget* parent)
-    : QDialog(parent), m_session(session) {
+RegisterEditorDialog::RegisterEditorDialog(CameraDocument& document, QWidget* parent)
+    : QDialog(parent), m_document(document) {
     sltx::ui::BuildDialog(this, sltx::kRegisterEditorLayout);
     sltx::ui::ReturnPressesButton::InstallOn(this);
     m_modeGroup = GroupOf(this, id::kModeFpga);
@@ -58,7 +58,12 @@ RegisterEditorDialog::RegisterEditorDialog(CameraSession& session, QWidget* pare
     connect(sltx::ui::FindControl<QPushButton>(this, id::kReadAll), &QPushButton::clicked, this,
             &RegisterEditorDialog::OnReadAll);
 
-    sltx::editor::SendWriteEnable(m_session);
+    // The opening write-enable message; a failure is reported and then ignored.
+    m_document.Camera().Request<sltx::Status>(
+        this, [](CameraSession& session, const sltx::RunControl&) { return sltx::editor::SendWriteEnable(session); },
+        [](const sltx::Status& sent) {
+            if (sent.Failed()) sltx::ShowStatusError(sent);
+        });
     m_areaGroup->button(id::kAreaDsp)->setChecked(true);
     m_pageGroup->button(id::kFirstPage)->setChecked(true);
     m_modeGroup->button(id::kModeFpga)->setChecked(true);
@@ -90,38 +95,55 @@ void RegisterEditorDialog::FillRows() {
     }
 }
 
-RowOutcome RegisterEditorDialog::OnWriteRow(int row) {
-    const auto k = static_cast<std::size_t>(row);
-    return sltx::editor::WriteRow(m_session, CurrentMode(), CurrentArea(), m_address[k]->text().toStdString(),
-                                  m_data[k]->text().toStdString());
-}
+void RegisterEditorDialog::OnWriteRow(int row) { SendRows(row, 1, false, 0); }
 
-RowOutcome RegisterEditorDialog::OnReadRow(int row) {
-    const auto k = static_cast<std::size_t>(row);
-    std::string data;
-    const RowOutcome outcome =
-        sltx::editor::ReadRow(m_session, CurrentMode(), CurrentArea(), m_address[k]->text().toStdString(), data);
-    if (outcome == RowOutcome::Done) m_data[k]->setText(Latin1(data));
-    return outcome;
-}
+void RegisterEditorDialog::OnReadRow(int row) { SendRows(row, 1, true, 0); }
 
-void RegisterEditorDialog::OnWriteAll() {
-    // One run of exchanges: the channel stays busy from the first row to the last report.
-    const sltx::BusyScope busy;
-    sltx::RunProgress progress(sltx::str::service::kEditorWritingRows, id::kRowCount);
-    for (int k = 0; k < id::kRowCount; ++k) {
-        progress.Show(k + 1);
-        if (OnWriteRow(k) != RowOutcome::Done) return;
+void RegisterEditorDialog::OnWriteAll() { SendRows(0, id::kRowCount, false, sltx::str::service::kEditorWritingRows); }
+
+void RegisterEditorDialog::OnReadAll() { SendRows(0, id::kRowCount, true, sltx::str::service::kEditorReadingRows); }
+
+void RegisterEditorDialog::SendRows(int first, int count, bool read, int runTextId) {
+    const Mode mode = CurrentMode();
+    const Area area = CurrentArea();
+    std::vector<std::string> payloads;
+    sltx::editor::InputError inputError = sltx::editor::InputError::None;
+    for (int k = first; k < first + count; ++k) {
+        const auto row = static_cast<std::size_t>(k);
+        const std::string address = m_address[row]->text().toStdString();
+        const sltx::editor::BuildResult message =
+            read ? sltx::editor::BuildReadMessage(mode, area, address)
+                 : sltx::editor::BuildWriteMessage(mode, area, address, m_data[row]->text().toStdString());
+        if (!message.ok()) {
+            inputError = message.error;
+            break;
+        }
+        payloads.push_back(message.payload);
     }
-}
-
-void RegisterEditorDialog::OnReadAll() {
-    const sltx::BusyScope busy;
-    sltx::RunProgress progress(sltx::str::service::kEditorReadingRows, id::kRowCount);
-    for (int k = 0; k < id::kRowCount; ++k) {
-        progress.Show(k + 1);
-        if (OnReadRow(k) != RowOutcome::Done) return;
+    if (payloads.empty()) {
+        sltx::editor::ShowInputError(inputError);
+        return;
     }
+    CameraController::Options options;
+    options.runTextId = runTextId;
+    const int total = count;
+    m_document.Camera().Request<sltx::editor::RowsResult>(
+        this,
+        [payloads, read, area, total](CameraSession& session, const sltx::RunControl& run) {
+            return sltx::editor::SendRows(
+                session, payloads, read, area, [&run, total](int n, int) { run.Progress(n, total); },
+                run.StopCheck());
+        },
+        [this, first, read, inputError, runTextId, total](const sltx::editor::RowsResult& result) {
+            if (read) {
+                for (std::size_t i = 0; i < result.data.size(); ++i)
+                    m_data[static_cast<std::size_t>(first) + i]->setText(Latin1(result.data[i]));
+            }
+            if (result.status.Failed()) sltx::ShowStatusError(result.status);
+            else if (result.stopped) m_document.NoteStopped(runTextId, result.done, total);
+            else sltx::editor::ShowInputError(inputError);
+        },
+        options);
 }
 
 void RegisterEditorDialog::keyPressEvent(QKeyEvent* event) {

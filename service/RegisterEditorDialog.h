@@ -1,8 +1,8 @@
 #pragma once
 // The raw register editor: reads and writes single camera registers by mode,
 // area and address, 32 addresses a page, with payloads of its own through
-// the desktop's camera session. Modeless; closing only hides it. It never changes the stored
-// register values or the document.
+// the desktop's camera, in its turn. Modeless; closing only hides it. It never
+// changes the stored register values or the document.
 
 #include <QDialog>
 #include <array>
@@ -10,7 +10,7 @@
 #include "service/RegisterEditorIo.h"
 #include "camera/RegisterEditorMessages.h"
 
-class CameraSession;
+class CameraDocument;
 class QButtonGroup;
 class QLineEdit;
 
@@ -19,15 +19,15 @@ class RegisterEditorDialog : public QDialog {
 public:
     // Builds the window and runs the opening sequence: the write-enable
     // message, then DSP, page 00-1F, FPGA.
-    explicit RegisterEditorDialog(CameraSession& session, QWidget* parent = nullptr);
+    explicit RegisterEditorDialog(CameraDocument& document, QWidget* parent = nullptr);
 
     sltx::editor::Mode CurrentMode() const;
     sltx::editor::Area CurrentArea() const;
     int CurrentPageBase() const;
 
     void FillRows();
-    sltx::editor::RowOutcome OnWriteRow(int row);
-    sltx::editor::RowOutcome OnReadRow(int row);
+    void OnWriteRow(int row);
+    void OnReadRow(int row);
     void OnWriteAll();
     void OnReadAll();
 
@@ -36,7 +36,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    CameraSession& m_session;
+    // Rows first.. of count, up to the first whose text does not make a
+    // message, go to the camera in one request; then the failure, or the
+    // input error of that row, is shown. A run shows "n of N" and can be stopped.
+    void SendRows(int first, int count, bool read, int runTextId);
+
+    CameraDocument& m_document;
     QButtonGroup* m_modeGroup = nullptr;
     QButtonGroup* m_areaGroup = nullptr;
     QButtonGroup* m_pageGroup = nullptr;

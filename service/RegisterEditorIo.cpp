@@ -1,10 +1,9 @@
 #include "service/RegisterEditorIo.h"
 
 #include "camera/CameraSession.h"
-#include "widgets/HostUi.h"
-#include "document/StatusErrorBox.h"
-#include "res/StringTable.h"
 #include "camera/ServiceStringIds.h"
+#include "res/StringTable.h"
+#include "widgets/HostUi.h"
 
 namespace sltx::editor {
 
@@ -14,36 +13,32 @@ void ShowInputError(InputError error) {
     GetHostUi().MessageBox(std::string(LoadString(id)), {}, MsgIcon::None, MsgButtons::Ok);
 }
 
-RowOutcome WriteRow(CameraSession& camera, Mode mode, Area area, std::string_view address, std::string_view data) {
-    const BuildResult message = BuildWriteMessage(mode, area, address, data);
-    if (!message.ok()) {
-        ShowInputError(message.error);
-        return RowOutcome::InputError;
+RowsResult SendRows(CameraSession& camera, const std::vector<std::string>& payloads, bool read, Area area,
+                    const RowProgress& progress, const RowStop& stop) {
+    RowsResult result;
+    const int total = static_cast<int>(payloads.size());
+    for (const std::string& payload : payloads) {
+        if (result.done > 0 && stop && stop()) {
+            result.stopped = true;
+            break;
+        }
+        if (progress) progress(result.done + 1, total);
+        if (read) {
+            const Result<std::string> reply = camera.Connection().SendAndReceive(payload);
+            if (reply.Failed()) {
+                result.status = reply.status;
+                break;
+            }
+            result.data.push_back(DataFromReply(area, reply.value.c_str()));
+        } else if (const Status sent = camera.Connection().SendFrame(payload); sent.Failed()) {
+            result.status = sent;
+            break;
+        }
+        ++result.done;
     }
-    if (const Status sent = camera.Connection().SendFrame(message.payload); sent.Failed()) {
-        ShowStatusError(sent);
-        return RowOutcome::CommFailed;
-    }
-    return RowOutcome::Done;
+    return result;
 }
 
-RowOutcome ReadRow(CameraSession& camera, Mode mode, Area area, std::string_view address, std::string& data) {
-    const BuildResult message = BuildReadMessage(mode, area, address);
-    if (!message.ok()) {
-        ShowInputError(message.error);
-        return RowOutcome::InputError;
-    }
-    const Result<std::string> reply = camera.Connection().SendAndReceive(message.payload);
-    if (reply.Failed()) {
-        ShowStatusError(reply.status);
-        return RowOutcome::CommFailed;
-    }
-    data = DataFromReply(area, reply.value.c_str());
-    return RowOutcome::Done;
-}
-
-void SendWriteEnable(CameraSession& camera) {
-    if (const Status sent = camera.Connection().SendFrame(WriteEnableMessage()); sent.Failed()) ShowStatusError(sent);
-}
+Status SendWriteEnable(CameraSession& camera) { return camera.Connection().SendFrame(WriteEnableMessage()); }
 
 } // namespace sltx::editor

@@ -1,13 +1,15 @@
 #pragma once
-// What one row of the register editor does with the camera: build the
-// message from the row's text, report an input error, or exchange it through
-// the camera data object and report a communication failure. The editor's
-// window only collects the text and shows the result.
+// What rows of the register editor do with the camera: the messages built
+// from the rows' text are sent in order through the camera session, on the
+// camera's thread, and what came back is handed to the window, which shows
+// the data and the failures.
 
+#include <functional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "camera/RegisterEditorMessages.h"
+#include "comm/CommStatus.h"
 
 class CameraSession;
 
@@ -18,12 +20,24 @@ enum class RowOutcome { Done, InputError, CommFailed };
 // Plain OK box with the input error's text and the application title.
 void ShowInputError(InputError error);
 
-// W of one row: SendFrame of the write message.
-RowOutcome WriteRow(CameraSession& camera, Mode mode, Area area, std::string_view address, std::string_view data);
-// R of one row: SendAndReceive of the read message; on success data gets the
-// register's digits from the reply, otherwise it is left alone.
-RowOutcome ReadRow(CameraSession& camera, Mode mode, Area area, std::string_view address, std::string& data);
-// The opening write-enable message; a failure is reported and then ignored.
-void SendWriteEnable(CameraSession& camera);
+// How far a run of rows got.
+struct RowsResult {
+    int done = 0;                    // rows exchanged
+    Status status;                   // the failure that ended the run
+    bool stopped = false;            // its owner asked it to stop between two rows
+    std::vector<std::string> data;   // read rows: the register's digits of each row done
+};
+
+// Step n (from 1) of total is about to start; a stop check asked before every row after the first.
+using RowProgress = std::function<void(int n, int total)>;
+using RowStop = std::function<bool()>;
+
+// W rows: SendFrame of each write message. R rows: SendAndReceive of each
+// read message, the data taken from the reply in the area's width.
+RowsResult SendRows(CameraSession& camera, const std::vector<std::string>& payloads, bool read, Area area,
+                    const RowProgress& progress = {}, const RowStop& stop = {});
+
+// The opening write-enable message.
+Status SendWriteEnable(CameraSession& camera);
 
 } // namespace sltx::editor

@@ -22,7 +22,7 @@ ServiceDialogs::ServiceDialogs(CameraDocument* document, QWidget* owner) : m_doc
 
 void ServiceDialogs::OnManualCommand() {
     {
-        ManualCommandDialog dialog(m_document->Session(), m_owner);
+        ManualCommandDialog dialog(m_document->Camera(), m_owner);
         dialog.exec();
     }
     m_document->OnReadFromCamera();
@@ -31,7 +31,7 @@ void ServiceDialogs::OnManualCommand() {
 void ServiceDialogs::OnCommandMenu() {
     if (FocusIfVisible(m_registerEditor)) return;
     if (m_registerEditor) m_registerEditor->deleteLater();
-    m_registerEditor = new RegisterEditorDialog(m_document->Session(), m_owner);
+    m_registerEditor = new RegisterEditorDialog(*m_document, m_owner);
     m_registerEditor->show();
 }
 

@@ -2,11 +2,9 @@
 // Where the desktop's window-independent logic meets the user: message
 // boxes, the status-bar text, the busy cursor and whether a main window
 // exists yet. The desktop program installs a Qt implementation, tests one
-// that records. It is also the wait host of the desktop's camera session.
+// that records.
 
 #include <string>
-
-#include "platform/WaitTurns.h"
 
 namespace sltx {
 
@@ -14,9 +12,9 @@ enum class MsgIcon { None, Stop, Warning, Question, Information };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgResult { Ok, Cancel, Yes, No };
 
-class HostUi : public WaitHost {
+class HostUi {
 public:
-    ~HostUi() override = default;
+    virtual ~HostUi() = default;
     // A modal message box. An empty caption means the application title.
     // hasOwner is false for boxes shown with no owner window.
     virtual MsgResult MessageBox(const std::string& text, const std::string& caption, MsgIcon icon,
@@ -24,15 +22,6 @@ public:
     // Text into the main window's status-bar message pane, repainted at once.
     virtual void SetStatusText(const std::string& text) = 0;
     virtual bool HasMainWindow() const = 0;
-    // Shown while a camera exchange blocks the user-interface thread.
-    virtual void SetBusy(bool /*busy*/) {}
-    // While an exchange waits for the camera, the transport waits in slices of
-    // at most WaitSliceMs() milliseconds and gives the host a turn between
-    // them (WhileWaiting). 0, the default, waits each time-out in one piece:
-    // the command-line tool has nothing to run meanwhile. A host's turn must
-    // never start a camera exchange of its own.
-    int WaitSliceMs() const override { return 0; }
-    void WhileWaiting() override {}
 };
 
 // The installed host; a stderr host until something else is installed.

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "widgets/BusyScope.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 
@@ -43,10 +42,7 @@ sltx::MsgResult FromQt(int button) {
 
 QtHostUi::QtHostUi() { sltx::SetHostUi(this); }
 
-QtHostUi::~QtHostUi() {
-    if (m_busyDepth > 0) QApplication::restoreOverrideCursor();
-    sltx::SetHostUi(nullptr);
-}
+QtHostUi::~QtHostUi() { sltx::SetHostUi(nullptr); }
 
 sltx::MsgResult QtHostUi::MessageBox(const std::string& text, const std::string& caption, sltx::MsgIcon icon,
                                      sltx::MsgButtons buttons, bool hasOwner) {
@@ -55,11 +51,7 @@ sltx::MsgResult QtHostUi::MessageBox(const std::string& text, const std::string&
     QWidget* owner = hasOwner ? m_mainWindow.data() : nullptr;
     QMessageBox box(ToQt(icon), title, QString::fromStdString(text), ToQt(buttons), owner);
     box.setTextFormat(Qt::PlainText);
-    // The user answers with the normal pointer, also in the middle of an exchange.
-    if (m_busyDepth > 0) QApplication::setOverrideCursor(Qt::ArrowCursor);
-    const int answer = box.exec();
-    if (m_busyDepth > 0) QApplication::restoreOverrideCursor();
-    return FromQt(answer);
+    return FromQt(box.exec());
 }
 
 void QtHostUi::SetStatusText(const std::string& text) {
@@ -72,19 +64,4 @@ void QtHostUi::SetMainWindow(QWidget* window, StatusSink showStatus) {
 }
 
 bool QtHostUi::HasMainWindow() const { return !m_mainWindow.isNull(); }
-
-void QtHostUi::SetBusy(bool busy) {
-    if (busy) {
-        if (m_busyDepth++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
-    } else if (m_busyDepth > 0 && --m_busyDepth == 0) {
-        QApplication::restoreOverrideCursor();
-        m_guard.ExchangeEnded();
-    }
-}
-
-void QtHostUi::WhileWaiting() {
-    // Only inside an exchange: a wait outside one (closing the port) has no
-    // guard to keep the user's input back.
-    if (sltx::BusyScope::Active()) m_guard.RunTurn();
-}
 
