@@ -26,7 +26,7 @@ Application::Application(std::string argv0, std::vector<std::string> args)
     // TLS of rfc2217+tls:// and tcp+tls:// names from the settings' [Tls] group.
     const sltx::ChannelOptions channelOptions = sltx::settings::ReadChannelOptions();
     m_tlsUnverified = channelOptions.tlsInsecure;
-    m_camera.RunBeforeWindows([channelOptions](CameraSession& session, const sltx::RunControl&) {
+    m_camera.RunAndWait([channelOptions](CameraSession& session, const sltx::RunControl&) {
         CameraConnection& connection = session.Connection();
         connection.SetPortPathResolver([](int32_t port) { return sltx::settings::PortPath(port); });
         connection.SetChannelOptions(channelOptions);
@@ -53,7 +53,7 @@ Application::~Application() {
     // The channel closes before main returns (a Camera Link library may not
     // outlive it), after the exchange under way, if any, has ended.
     m_camera.Shutdown();
-    m_camera.RunBeforeWindows([](CameraSession& session, const sltx::RunControl&) {
+    m_camera.RunAndWait([](CameraSession& session, const sltx::RunControl&) {
         session.Connection().Close();
         return CameraController::Completion{};
     });
@@ -84,7 +84,7 @@ std::optional<int> Application::Start() {
                                      sltx::MsgIcon::Warning, sltx::MsgButtons::Ok, false);
     }
     // No window exists yet: start-up waits for the open and its read.
-    m_camera.RunBeforeWindows([choice = *setup](CameraSession& session, const sltx::RunControl&) {
+    m_camera.RunAndWait([choice = *setup](CameraSession& session, const sltx::RunControl&) {
         CameraConnection& connection = session.Connection();
         if (!choice.IsCameraLink()) {
             const sltx::Status opened = connection.OpenPort(choice.ComPort(), choice.BaudRate());

@@ -58,7 +58,7 @@ uint64_t CameraController::Post(QObject* context, Work work, Options options) {
     return m_nextSequence - 1;
 }
 
-void CameraController::RunBeforeWindows(const Work& work) {
+void CameraController::RunAndWait(const Work& work) {
     std::promise<std::shared_ptr<Reply>> done;
     std::future<std::shared_ptr<Reply>> reply = done.get_future();
     const uint64_t sequence = m_nextSequence++;

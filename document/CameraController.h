@@ -84,9 +84,10 @@ public:
             std::move(options));
     }
 
-    // Runs work at once and waits for it, completion included. Only for the
-    // start-up, before any window exists and before anything is queued.
-    void RunBeforeWindows(const Work& work);
+    // Runs work after what is queued and waits for it, completion included.
+    // Only where no window is there to wait: the start-up before the main
+    // window, the end of the program, and tests that set up the session.
+    void RunAndWait(const Work& work);
 
     // The run under way ends between two exchanges (nothing else changes).
     void StopRun();

@@ -112,7 +112,7 @@ void CameraDocument::ReceiveAll() {
 void CameraDocument::SendAll() { RunAllRegisters(false, {}); }
 
 void CameraDocument::ReadAllBeforeWindows() {
-    m_camera.RunBeforeWindows([](CameraSession& session, const sltx::RunControl&) -> CameraController::Completion {
+    m_camera.RunAndWait([](CameraSession& session, const sltx::RunControl&) -> CameraController::Completion {
         const RegisterRunResult read = session.ReadAll();
         return [read] {
             if (!read.Ok()) ReportFailure(read.status);
