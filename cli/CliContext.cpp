@@ -19,7 +19,6 @@
 #include "cli/DesktopPortSettings.h"
 #include "cli/RegisterNames.h"
 #include "platform/ChannelAddress.h"
-#include "platform/SerialDevice.h"
 #include "cli/TlsOptions.h"
 
 namespace sltx::cli {
