@@ -39,15 +39,15 @@ uint64_t CameraController::Post(QObject* context, Work work, Options options) {
     if (m_shuttingDown) return 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (request.options.replaceKey) {
-            for (QueuedWork& queued : m_queue) {
-                if (queued.options.replaceKey == request.options.replaceKey && queued.contextKey == context) {
-                    // The newer value takes the queued write's place in the line.
-                    queued.work = std::move(request.work);
-                    queued.options = std::move(request.options);
-                    queued.context = request.context;
-                    return queued.sequence;
-                }
+        // Only the last queued request is replaced: a newer value never
+        // overtakes something the user did after the older one.
+        if (request.options.replaceKey && !m_queue.empty()) {
+            QueuedWork& queued = m_queue.back();
+            if (queued.options.replaceKey == request.options.replaceKey && queued.contextKey == context) {
+                queued.work = std::move(request.work);
+                queued.options = std::move(request.options);
+                queued.context = request.context;
+                return queued.sequence;
             }
         }
         request.sequence = m_nextSequence++;

@@ -10,9 +10,9 @@
 // is dropped. With each completion comes a snapshot of the session (its stored
 // values and its port), emitted just before the completion runs.
 //
-// While a write of a register is queued and has not started, a newer write of
-// the same register (same key) replaces it, so a held slider arrow never runs
-// ahead of the camera. A run (all registers, the defect list, factory-set
+// While a write of a register is the last request queued and has not started,
+// a newer write of the same register (same key) replaces it, so a held slider
+// arrow never runs ahead of the camera. A run (all registers, the defect list, factory-set
 // polling) may be stopped between two exchanges.
 
 #include <QObject>
