@@ -70,11 +70,11 @@ void CameraDocument::NoteStopped(int textId, int done, int total) {
     emit RunStopped(QString::fromStdString(sltx::RunStoppedText(textId, done, total)));
 }
 
-void CameraDocument::SendRegister(QObject* context, int index, int value, RegisterDone done, bool replaceQueued) {
+uint64_t CameraDocument::SendRegister(QObject* context, int index, int value, RegisterDone done, bool replaceQueued) {
     CameraController::Options options;
     options.activity = RegisterActivity(index, sltx::str::kSendingToCamera);
     if (replaceQueued) options.replaceKey = index;
-    m_camera.Request<sltx::Result<bool>>(
+    return m_camera.Request<sltx::Result<bool>>(
         context,
         [index, value](CameraSession& session, const sltx::RunControl&) { return session.WriteRegister(index, value); },
         [this, done = std::move(done)](const sltx::Result<bool>& written) {

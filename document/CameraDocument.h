@@ -45,8 +45,8 @@ public:
     // the error box when it fails; a changed stored value marks the document
     // modified. done (dropped with context) runs after that. A write with
     // replaceQueued takes the place of a queued, not yet started write of the
-    // same register from the same context.
-    void SendRegister(QObject* context, int index, int value, RegisterDone done = {}, bool replaceQueued = false);
+    // same register from the same context. Returns the request's sequence number.
+    uint64_t SendRegister(QObject* context, int index, int value, RegisterDone done = {}, bool replaceQueued = false);
     void ReceiveRegister(QObject* context, int index, RegisterDone done = {});
     // Read From Camera / Write To Camera as runs with "n of N" that can be stopped.
     void ReceiveAll();

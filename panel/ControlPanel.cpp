@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <optional>
 
 #include "document/CameraDocument.h"
@@ -314,15 +315,21 @@ void ControlPanel::EnableArea(int area, bool enable) {
 void ControlPanel::OnRadioChoice(int buttonId) {
     const auto binding = sltx::panel::FindRadio(buttonId);
     if (!binding || !IsChecked(buttonId)) return;
-    m_document->SendRegister(this, binding->registerIndex, binding->value,
-                             [this, buttonId](const sltx::Result<bool>& written) {
-                                 if (written.Failed()) {
-                                     // Every control back to the stored values: the group shows the previous choice.
-                                     emit m_document->UpdateAllViews();
-                                 } else if (written.value) {
-                                     UpdateDependentStates(buttonId);
-                                 }
-                             });
+    const int index = binding->registerIndex;
+    const auto sequence = std::make_shared<uint64_t>(0);
+    *sequence = m_latestWrite[index] = m_document->SendRegister(
+        this, index, binding->value, [this, buttonId, index, sequence](const sltx::Result<bool>& written) {
+            // A newer choice in the same group is on its way: it has the last word.
+            if (*sequence != m_latestWrite.value(index)) return;
+            if (written.Failed()) {
+                // Every control back to the stored values: the group shows the previous choice.
+                emit m_document->UpdateAllViews();
+                return;
+            }
+            // A refresh while the write waited (the end of a run) may have shown the old choice.
+            CheckGroup(m_groupOfButton.value(buttonId), buttonId);
+            if (written.value) UpdateDependentStates(buttonId);
+        });
 }
 
 void ControlPanel::OnSliderAction(QScrollBar* slider, int qtAction) {
@@ -375,13 +382,16 @@ void ControlPanel::OnHorizontalScroll(ScrollAction action, int thumbPosition, QS
     // and a newer value replaces a write that has not started yet.
     ShowRegisterValue(binding->registerIndex, slider, Label(binding->labelId), *position);
     const QPointer<QScrollBar> bar(slider);
-    m_document->SendRegister(
-        this, binding->registerIndex, *position,
-        [this, bar](const sltx::Result<bool>& written) {
-            if (written.Ok() || !bar) return;
-            // The thumb and the label go back to what the camera holds; a held arrow stops repeating.
-            StopRepeat(bar);
-            ShowStoredValue(bar);
+    const int index = binding->registerIndex;
+    const auto sequence = std::make_shared<uint64_t>(0);
+    *sequence = m_latestWrite[index] = m_document->SendRegister(
+        this, index, *position,
+        [this, bar, index, sequence](const sltx::Result<bool>& written) {
+            if (!bar) return;
+            // A failure stops a held arrow; the thumb and the label then show what
+            // the camera holds, unless a newer value is on its way.
+            if (written.Failed()) StopRepeat(bar);
+            if (*sequence == m_latestWrite.value(index)) ShowStoredValue(bar);
         },
         true);
 }
@@ -420,7 +430,8 @@ void ControlPanel::OnVerticalScroll(ScrollAction action, int thumbPosition, QScr
     CameraController::Options options;
     options.activity = QString::fromStdString(sltx::FormatString(sltx::str::kSendingToCamera, GetRegisterName(index)));
     options.replaceKey = index;
-    m_document->Camera().Request<AreaWrite>(
+    const auto sequence = std::make_shared<uint64_t>(0);
+    *sequence = m_latestWrite[index] = m_document->Camera().Request<AreaWrite>(
         this,
         [partnerIndex, partnerValue, index, value](CameraSession& session, const sltx::RunControl&) {
             AreaWrite done;
@@ -428,7 +439,7 @@ void ControlPanel::OnVerticalScroll(ScrollAction action, int thumbPosition, QScr
             done.own = session.WriteRegister(index, value);
             return done;
         },
-        [this, bar, partner](const AreaWrite& done) {
+        [this, bar, partner, index, sequence](const AreaWrite& done) {
             bool failed = false;
             for (const sltx::Result<bool>* write : {&done.partner, &done.own}) {
                 if (write->Failed()) {
@@ -438,12 +449,11 @@ void ControlPanel::OnVerticalScroll(ScrollAction action, int thumbPosition, QScr
                     m_document->NoteChanged(write->value);
                 }
             }
-            if (!failed) return;
+            if (failed && bar) StopRepeat(bar);
+            // Both sliders show what the camera holds, unless a newer value is on its way.
+            if (*sequence != m_latestWrite.value(index)) return;
             if (partner) ShowStoredValue(partner);
-            if (bar) {
-                ShowStoredValue(bar);
-                StopRepeat(bar);
-            }
+            if (bar) ShowStoredValue(bar);
         },
         options);
 }

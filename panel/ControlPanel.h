@@ -104,4 +104,7 @@ private:
 
     int m_timerId = 0;
     int m_wheelDelta = 0;
+    // The last write queued for each register: only its completion puts the
+    // control back to the stored value (an older one would undo a newer move).
+    QHash<int, uint64_t> m_latestWrite;
 };
