@@ -131,6 +131,7 @@ private:
         const QObject* contextKey = nullptr;
         Work work;
         Options options;
+        bool waited = false;   // RunAndWait: its caller takes the reply, nothing is delivered
     };
     struct Reply {
         QPointer<QObject> context;
