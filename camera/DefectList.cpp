@@ -70,7 +70,8 @@ std::string FormatDefectList(const DefectTable& table) {
     std::string text;
     int number = 1;
     for (const DefectPoint& p : table.points) text += FormatDefectLine(number++, p.x, p.y);
-    if (!table.complete()) {
+    // A stopped read is not a failed one: its entries stand without the note.
+    if (table.result.Failed()) {
         text += FormatString(str::service::kDefectListIncomplete, std::to_string(number));
         text += kLineEnd;
     }

@@ -182,7 +182,9 @@ void DefectsDialog::WriteThreshold(QScrollBar* bar, QLabel* text, int index, int
         [this, bar, text, index](const sltx::Result<bool>& written) {
             const int stored = m_document->GetValue(index);
             if (written.Failed()) {
-                bar->setSliderPosition(stored);
+                // setValue, not setSliderPosition: putting the thumb back is
+                // no slider action, so it writes nothing.
+                bar->setValue(stored);
                 // End a held page repeat or drag: the bar would otherwise go on stepping.
                 bar->setEnabled(false);
                 bar->setEnabled(true);

@@ -30,8 +30,9 @@ public:
     void OnDetect();
     void OnPollTimer();
     void ListDefects();
-    // A detection is being followed: the timer runs or its read is on its way.
-    bool IsPolling() const { return m_pollTimer.isActive() || m_pollInFlight; }
+    // A detection is being followed: the timer runs or its read is on its way
+    // (a read still on its way after StopPolling() is no longer followed).
+    bool IsPolling() const { return !m_stopped && (m_pollTimer.isActive() || m_pollInFlight); }
     void StopPolling();
 
 private:

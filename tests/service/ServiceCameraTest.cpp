@@ -1,5 +1,6 @@
 // The service tools' camera logic against the simulated camera: the defect
-// table read, a blocking detection run and the register editor's rows.
+// table read, a blocking detection run and the register editor's rows as
+// the camera's thread sends them.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "res/StringTable.h"
 #include "camera/DefectDetection.h"
 #include "camera/DefectList.h"
+#include "camera/RegisterEditorMessages.h"
 #include "service/RegisterEditorIo.h"
 #include "camera/ServiceStringIds.h"
 #include "support/RecordingHostUi.h"
@@ -120,43 +122,109 @@ TEST_F(ServiceCamera, DetectionRunReportsAFailedStart) {
     EXPECT_EQ(run.result.code, status::kUnexpectedChar);
 }
 
-TEST_F(ServiceCamera, EditorRowsWriteReadAndReportInputErrors) {
+TEST_F(ServiceCamera, EditorRowsWriteAndReadThroughTheSession) {
     Open();
-    EXPECT_EQ(WriteRow(camera, Mode::Fpga, Area::Dsp, "1A", "3C"), RowOutcome::Done);
+    const RowsResult written =
+        SendRows(camera, {BuildWriteMessage(Mode::Fpga, Area::Dsp, "1A", "3C").payload}, false, Area::Dsp);
+    EXPECT_EQ(written.done, 1);
+    EXPECT_TRUE(written.status.Ok()) << written.status.Message();
+    EXPECT_TRUE(written.data.empty());
     EXPECT_EQ(sim->Register(sim::area::kDsp, 0x1A), 0x3Cu);
 
     sim->SetRegister(sim::area::kInfo, 0x05, 0x4142);
-    std::string data = "untouched";
-    EXPECT_EQ(ReadRow(camera, Mode::Fpga, Area::Info, "05", data), RowOutcome::Done);
-    EXPECT_EQ(data, "4241");   // least significant byte first, as it travels
-    EXPECT_EQ(sim->Payloads().back(), "00FF9005000000");
+    sim->SetRegister(sim::area::kInfo, 0x06, 0x0A0B);
+    const RowsResult read = SendRows(camera,
+                                     {BuildReadMessage(Mode::Fpga, Area::Info, "05").payload,
+                                      BuildReadMessage(Mode::Fpga, Area::Info, "06").payload},
+                                     true, Area::Info);
+    EXPECT_EQ(read.done, 2);
+    EXPECT_TRUE(read.status.Ok()) << read.status.Message();
+    // Least significant byte first, as it travels.
+    EXPECT_EQ(read.data, (std::vector<std::string>{"4241", "0B0A"}));
+    EXPECT_EQ(sim->Payloads().back(), "00FF9006000000");
+    EXPECT_TRUE(ui.boxes.empty());   // the window reports what came back
+}
 
-    sim->ClearPayloads();
-    EXPECT_EQ(WriteRow(camera, Mode::Fpga, Area::Dsp, "1", "0000"), RowOutcome::InputError);
-    EXPECT_EQ(WriteRow(camera, Mode::Fpga, Area::Dsp, "10", "0000"), RowOutcome::InputError);
-    EXPECT_EQ(ReadRow(camera, Mode::Fpga, Area::Dsp, "XY", data), RowOutcome::InputError);
-    EXPECT_TRUE(sim->Payloads().empty());
-    ASSERT_EQ(ui.boxes.size(), 3u);
-    EXPECT_EQ(ui.boxes[0].text, "アドレスの入力が不正です。");
-    EXPECT_EQ(ui.boxes[1].text, "データの入力が不正です。");
-    EXPECT_EQ(ui.boxes[2].text, "アドレスの入力が不正です。");
-    for (const RecordedBox& box : ui.boxes) {
-        EXPECT_EQ(box.icon, MsgIcon::None);
-        EXPECT_EQ(box.buttons, MsgButtons::Ok);
-        EXPECT_TRUE(box.caption.empty() || box.caption == LoadString(str::kAppTitle));
+// A failed exchange ends the run at its row; the rows before it count as done.
+TEST_F(ServiceCamera, EditorRowsEndAtTheFirstFailedExchange) {
+    const std::vector<std::string> rows = {BuildReadMessage(Mode::Fpga, Area::Dsp, "00").payload,
+                                           BuildReadMessage(Mode::Fpga, Area::Dsp, "01").payload,
+                                           BuildReadMessage(Mode::Fpga, Area::Dsp, "02").payload,
+                                           BuildReadMessage(Mode::Fpga, Area::Dsp, "03").payload};
+    struct Case {
+        bool read;
+        int answered;   // frames the camera answers before it goes silent
+    };
+    for (const Case& c : {Case{true, 0}, Case{true, 2}, Case{false, 0}, Case{false, 3}}) {
+        sim::SimOptions o;
+        o.stopAfter = c.answered;
+        Open(o);
+        const RowsResult result = SendRows(camera, rows, c.read, Area::Dsp);
+        EXPECT_EQ(result.done, c.answered) << c.read << " " << c.answered;
+        EXPECT_EQ(result.status.code, status::kTimeout);
+        EXPECT_FALSE(result.stopped);
+        EXPECT_EQ(result.data.size(), c.read ? static_cast<size_t>(c.answered) : 0u);
+        EXPECT_EQ(sim->Payloads().size(), static_cast<size_t>(c.answered));
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+// The stop is asked between two rows: the first row always goes out.
+TEST_F(ServiceCamera, EditorRowsStopBetweenTwoRowsAndCountTheirSteps) {
+    Open();
+    const std::vector<std::string> rows(5, BuildReadMessage(Mode::Fpga, Area::Dsp, "00").payload);
+    struct Case {
+        int stopAfter;   // rows done when the stop is asked for
+        int done;
+    };
+    for (const Case& c : {Case{0, 1}, Case{2, 2}}) {
+        sim->ClearPayloads();
+        std::vector<std::pair<int, int>> steps;
+        const RowsResult result = SendRows(
+            camera, rows, true, Area::Dsp, [&](int n, int total) { steps.emplace_back(n, total); },
+            [&] { return static_cast<int>(steps.size()) >= c.stopAfter; });
+        EXPECT_TRUE(result.stopped) << c.stopAfter;
+        EXPECT_TRUE(result.status.Ok());
+        EXPECT_EQ(result.done, c.done);
+        EXPECT_EQ(result.data.size(), static_cast<size_t>(c.done));
+        EXPECT_EQ(sim->Payloads().size(), static_cast<size_t>(c.done));
+        std::vector<std::pair<int, int>> expected;
+        for (int n = 1; n <= c.done; ++n) expected.emplace_back(n, 5);
+        EXPECT_EQ(steps, expected);
     }
 }
 
-TEST_F(ServiceCamera, EditorReadFailureKeepsTheFieldAndShowsTheStatus) {
-    sim::SimOptions o;
-    o.silent = true;
-    Open(o);
-    std::string data = "00";
-    EXPECT_EQ(ReadRow(camera, Mode::Fpga, Area::Dsp, "00", data), RowOutcome::CommFailed);
-    EXPECT_EQ(data, "00");
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, StatusMessageFor(status::kTimeout));
-    EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Stop);
+TEST_F(ServiceCamera, EditorWriteEnableSendsTheKeyAndReportsARefusal) {
+    Open();
+    EXPECT_TRUE(SendWriteEnable(camera).Ok());
+    EXPECT_EQ(sim->Payloads(), std::vector<std::string>{"00FF01605A3C00"});
+
+    sim::SimOptions locked;
+    locked.locked = true;
+    Open(locked);
+    EXPECT_TRUE(SendWriteEnable(camera).Failed());
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST(EditorInputErrors, ShowThePlainBoxOfTheFieldThatIsWrong) {
+    RecordingHostUi ui;
+    struct Case {
+        InputError error;
+        const char* text;
+    };
+    for (const Case& c : {Case{InputError::Address, "アドレスの入力が不正です。"},
+                          Case{InputError::Data, "データの入力が不正です。"}}) {
+        ui.boxes.clear();
+        ShowInputError(c.error);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text, c.text);
+        EXPECT_EQ(ui.boxes[0].icon, MsgIcon::None);
+        EXPECT_EQ(ui.boxes[0].buttons, MsgButtons::Ok);
+        EXPECT_TRUE(ui.boxes[0].caption.empty() || ui.boxes[0].caption == LoadString(str::kAppTitle));
+    }
+    ui.boxes.clear();
+    ShowInputError(InputError::None);
+    EXPECT_TRUE(ui.boxes.empty());
 }
 
 } // namespace

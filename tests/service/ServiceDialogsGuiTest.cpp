@@ -1,12 +1,12 @@
 // The three service dialogs, driven through their widgets against the
 // simulated camera: the manual command terminal, the register editor and the
-// defects dialog, opened through the document's commands.
+// defects dialog, opened through the document's commands. Their camera work
+// runs on the camera's thread; the tests wait for it through the event loop.
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,7 +21,9 @@
 #include <functional>
 
 #include "ServiceTestCamera.h"
+#include "document/CameraController.h"
 #include "document/CameraDocument.h"
+#include "document/RunProgress.h"
 #include "widgets/DialogBuilder.h"
 #include "camera/RegisterIndex.h"
 #include "res/RegisterEditorLayout.h"
@@ -33,6 +35,7 @@
 #include "camera/DefectList.h"
 #include "camera/ServiceStringIds.h"
 #include "res/StringTable.h"
+#include "support/CameraWait.h"
 #include "support/RecordingHostUi.h"
 
 namespace sltx::test {
@@ -44,13 +47,7 @@ namespace editorId = sltx::idc::editor;
 namespace defectsId = sltx::idc::defects;
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QTest::qWait(5);
-    }
-    return true;
+    return QTest::qWaitFor(done, timeoutMs);
 }
 
 size_t CountPrefix(const std::vector<std::string>& payloads, const std::string& prefix) {
@@ -68,14 +65,21 @@ class EngineerWindows : public ::testing::Test {
 protected:
     void Open(const sim::SimOptions& options = {}) {
         sim = std::make_unique<SimulatedCamera>(options);
-        OpenOnSimulator(session, *sim);
+        OnSession(camera, [this](CameraSession& s) { OpenOnSimulator(s, *sim); });
         mainWindow.show();
         doc.SetOwnerWindow(&mainWindow);
     }
+    // A stored value of the session; the document follows it.
+    void Store(int index, int value) {
+        OnSession(camera, [index, value](CameraSession& s) { s.Values().SetValue(index, value); });
+    }
+    // Everything queued has run and completed.
+    void Settle() { ASSERT_TRUE(WaitForCamera(camera)); }
     void TearDown() override {
         delete services.RegisterEditorWindow();
         delete services.DefectsWindow();
-        session.Connection().Close();
+        EXPECT_TRUE(WaitForCamera(camera));
+        OnSession(camera, [](CameraSession& s) { s.Connection().Close(); });
     }
     // Runs action while a modal dialog is up; closer gets that dialog.
     void WithModal(const std::function<void(QDialog*)>& closer, const std::function<void()>& action) {
@@ -89,9 +93,9 @@ protected:
 
     RecordingHostUi ui;
     std::unique_ptr<SimulatedCamera> sim;
-    CameraSession session;
+    CameraController camera;
     QWidget mainWindow;
-    CameraDocument doc{session};
+    CameraDocument doc{camera};
     ServiceDialogs services{&doc, &mainWindow};
 };
 
@@ -109,12 +113,14 @@ TEST_F(EngineerWindows, ManualSendUpperCasesTypedTextAndClosingReadsEverythingBa
             EXPECT_EQ(field->text(), "01FF01080A0000");
             FindControl<QPushButton>(dialog, manualId::kSend)->click();
             EXPECT_EQ(received->text(), "");
+            Settle();
             EXPECT_EQ(sim->Payloads(), std::vector<std::string>{"01FF01080A0000"});
             EXPECT_EQ(sim->Register(sim::area::kCommon, 0x08), 10u);
             sim->ClearPayloads();
             QTest::keyClick(field, Qt::Key_Return);   // Enter acts as Exit
         },
         [&] { services.OnManualCommand(); });
+    Settle();
     EXPECT_TRUE(ui.boxes.empty()) << BoxTexts(ui).front();
     // The document's read-back after the dialog: every readable register.
     EXPECT_GT(CountPrefix(sim->Payloads(), "01FF81"), 30u);
@@ -131,10 +137,12 @@ TEST_F(EngineerWindows, ReturnOnAFocusedButtonPressesItInEveryEngineerWindow) {
             auto* field = FindControl<QLineEdit>(dialog, manualId::kTransmission);
             field->setText("01FF01080A0000");
             QTest::keyClick(FindControl<QPushButton>(dialog, manualId::kSend), Qt::Key_Return);
+            Settle();
             EXPECT_EQ(sim->Payloads(), std::vector<std::string>{"01FF01080A0000"});
             EXPECT_TRUE(dialog->isVisible());
             field->setText("01FF810A000000");
             QTest::keyClick(FindControl<QPushButton>(dialog, manualId::kRead), Qt::Key_Enter, Qt::KeypadModifier);
+            Settle();
             EXPECT_EQ(FindControl<QLineEdit>(dialog, manualId::kReceived)->text(), "123400");
             EXPECT_TRUE(dialog->isVisible());
             QTest::keyClick(field, Qt::Key_Return);
@@ -144,10 +152,13 @@ TEST_F(EngineerWindows, ReturnOnAFocusedButtonPressesItInEveryEngineerWindow) {
     services.OnCommandMenu();
     QDialog* editor = services.RegisterEditorWindow();
     sim->SetRegister(sim::area::kDsp, 0x05, 0xAB);
+    Settle();
     sim->ClearPayloads();
     QTest::keyClick(FindControl<QPushButton>(editor, editorId::kFirstRead + 5), Qt::Key_Return);
+    Settle();
     EXPECT_EQ(FindControl<QLineEdit>(editor, editorId::kFirstData + 5)->text(), "AB");
     QTest::keyClick(FindControl<QPushButton>(editor, editorId::kFirstWrite + 5), Qt::Key_Return);
+    Settle();
     EXPECT_EQ(sim->Payloads(), (std::vector<std::string>{"00FF8205000000", "00FF0205AB0000"}));
     EXPECT_TRUE(editor->isVisible());
 
@@ -155,9 +166,11 @@ TEST_F(EngineerWindows, ReturnOnAFocusedButtonPressesItInEveryEngineerWindow) {
     auto* defects = qobject_cast<::DefectsDialog*>(services.DefectsWindow());
     ASSERT_NE(defects, nullptr);
     QTest::keyClick(FindControl<QPushButton>(defects, defectsId::kDetect), Qt::Key_Return);
+    Settle();
     EXPECT_TRUE(defects->IsPolling());
     EXPECT_TRUE(defects->isVisible());
     defects->StopPolling();
+    Settle();
     EXPECT_TRUE(ui.boxes.empty()) << BoxTexts(ui).front();
 }
 
@@ -170,6 +183,7 @@ TEST_F(EngineerWindows, ManualReadShowsTheReplyAndFailuresLeaveItEmpty) {
             auto* received = FindControl<QLineEdit>(dialog, manualId::kReceived);
             field->setText("01FF810A000000");
             FindControl<QPushButton>(dialog, manualId::kRead)->click();
+            Settle();
             EXPECT_EQ(received->text(), "123400");
             EXPECT_TRUE(ui.boxes.empty());
 
@@ -178,11 +192,14 @@ TEST_F(EngineerWindows, ManualReadShowsTheReplyAndFailuresLeaveItEmpty) {
             field->setText("01FF01080A0000");
             FindControl<QPushButton>(dialog, manualId::kRead)->click();
             EXPECT_EQ(received->text(), "");
+            Settle();
+            EXPECT_EQ(received->text(), "");
             EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{StatusMessageFor(status::kTimeout)});
             dialog->reject();   // Escape / close box
         },
         [&] { services.OnManualCommand(); });
     // Closing after a failed exchange still reads everything back.
+    Settle();
     EXPECT_GT(CountPrefix(sim->Payloads(), "01FF81"), 30u);
 }
 
@@ -193,13 +210,15 @@ TEST_F(EngineerWindows, ManualTextOf23CharactersIsRefusedBeforeTheLine) {
             auto* field = FindControl<QLineEdit>(dialog, manualId::kTransmission);
             QTest::keyClicks(field, QString(23, QLatin1Char('a')));
             FindControl<QPushButton>(dialog, manualId::kSend)->click();
+            Settle();
             EXPECT_EQ(sim->Stats().enquiries, 0);
             EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{"ERROR - Illegal message size of transmission data. "});
 
             // 22 characters go out.
             field->backspace();
             FindControl<QPushButton>(dialog, manualId::kSend)->click();
-            EXPECT_TRUE(sim->WaitForPayloads(1, std::chrono::milliseconds(1000)));
+            Settle();
+            ASSERT_EQ(sim->Payloads().size(), 1u);
             EXPECT_EQ(sim->Payloads().front(), std::string(22, 'A'));
 
             // Pasted text keeps printable ASCII only, so what is shown is what is sent.
@@ -220,6 +239,7 @@ TEST_F(EngineerWindows, EditorOpensOnDspWithTheKeySentOncePerNewWindow) {
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->parentWidget(), &mainWindow);
+    Settle();
     EXPECT_EQ(sim->Payloads(), std::vector<std::string>{"00FF01605A3C00"});
     EXPECT_TRUE(FindControl<QAbstractButton>(first, editorId::kAreaDsp)->isChecked());
     EXPECT_TRUE(FindControl<QAbstractButton>(first, editorId::kFirstPage)->isChecked());
@@ -229,6 +249,7 @@ TEST_F(EngineerWindows, EditorOpensOnDspWithTheKeySentOncePerNewWindow) {
 
     services.OnCommandMenu();   // visible: only focused
     EXPECT_EQ(services.RegisterEditorWindow(), first);
+    Settle();
     EXPECT_EQ(sim->Payloads().size(), 1u);
 
     QTest::keyClick(FindControl<QLineEdit>(first, editorId::kFirstData), Qt::Key_Escape);
@@ -236,6 +257,7 @@ TEST_F(EngineerWindows, EditorOpensOnDspWithTheKeySentOncePerNewWindow) {
     QPointer<QDialog> old(first);
     services.OnCommandMenu();   // hidden: replaced by a new window, which sends the key again
     EXPECT_NE(services.RegisterEditorWindow(), first);
+    Settle();
     EXPECT_EQ(sim->Payloads(), (std::vector<std::string>{"00FF01605A3C00", "00FF01605A3C00"}));
     QTest::qWait(1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -251,12 +273,14 @@ TEST_F(EngineerWindows, EditorWriteAllOnCommonPage60StopsAtTheBlankRow) {
     Open();
     services.OnCommandMenu();
     QDialog* editor = services.RegisterEditorWindow();
+    Settle();
     sim->ClearPayloads();
     FindControl<QAbstractButton>(editor, editorId::kAreaCommon)->click();
     FindControl<QAbstractButton>(editor, editorId::kFirstPage + 3)->click();
     EXPECT_EQ(FindControl<QLineEdit>(editor, editorId::kFirstAddress + 30)->text(), "7E");
     EXPECT_EQ(FindControl<QLineEdit>(editor, editorId::kFirstAddress + 31)->text(), "");
     FindControl<QPushButton>(editor, editorId::kWriteAll)->click();
+    Settle();
     const auto payloads = sim->Payloads();
     ASSERT_EQ(payloads.size(), 31u);
     EXPECT_EQ(payloads.front(), "00FF0160000000");
@@ -268,6 +292,7 @@ TEST_F(EngineerWindows, EditorWriteAllOnCommonPage60StopsAtTheBlankRow) {
     ui.boxes.clear();
     FindControl<QAbstractButton>(editor, editorId::kFirstPage + 4)->click();
     FindControl<QPushButton>(editor, editorId::kWriteAll)->click();
+    EXPECT_TRUE(camera.IsIdle());
     EXPECT_TRUE(sim->Payloads().empty());
     EXPECT_EQ(ui.boxes.size(), 1u);
 }
@@ -277,8 +302,10 @@ TEST_F(EngineerWindows, EditorReadFillsARowAndModeSwitchChangesOnlyTheModeByte) 
     services.OnCommandMenu();
     QDialog* editor = services.RegisterEditorWindow();
     sim->SetRegister(sim::area::kDsp, 0x05, 0xAB);
+    Settle();
     sim->ClearPayloads();
     FindControl<QPushButton>(editor, editorId::kFirstRead + 5)->click();
+    Settle();
     EXPECT_EQ(FindControl<QLineEdit>(editor, editorId::kFirstData + 5)->text(), "AB");
     EXPECT_EQ(sim->Payloads(), std::vector<std::string>{"00FF8205000000"});
 
@@ -288,6 +315,7 @@ TEST_F(EngineerWindows, EditorReadFillsARowAndModeSwitchChangesOnlyTheModeByte) 
     FindControl<QAbstractButton>(editor, editorId::kModeEeprom)->click();
     EXPECT_EQ(data0->text(), "3C");   // a mode click does not refill the rows
     FindControl<QPushButton>(editor, editorId::kFirstWrite)->click();
+    Settle();
     const auto payloads = sim->Payloads();
     ASSERT_EQ(payloads.size(), 3u);
     EXPECT_EQ(payloads[1], "00FF02003C0000");
@@ -306,6 +334,7 @@ TEST_F(EngineerWindows, EditorBulkButtonsStopAtTheFirstBadRowOrFailedExchange) {
     QDialog* editor = services.RegisterEditorWindow();
     auto data = [&](int row) { return FindControl<QLineEdit>(editor, editorId::kFirstData + row); };
     auto click = [&](int id) { FindControl<QAbstractButton>(editor, id)->click(); };
+    Settle();
 
     // Read all on common page 60-7F: rows 60 to 7E are read, the blank row 31 stops the run.
     click(editorId::kAreaCommon);
@@ -313,6 +342,7 @@ TEST_F(EngineerWindows, EditorBulkButtonsStopAtTheFirstBadRowOrFailedExchange) {
     for (int k = 0; k < editorId::kRowCount; ++k) data(k)->setText("ZZZZ");
     sim->ClearPayloads();
     click(editorId::kReadAll);
+    Settle();
     auto payloads = sim->Payloads();
     ASSERT_EQ(payloads.size(), 31u);
     EXPECT_EQ(payloads.front(), "00FF8160000000");
@@ -329,6 +359,7 @@ TEST_F(EngineerWindows, EditorBulkButtonsStopAtTheFirstBadRowOrFailedExchange) {
     sim->ClearPayloads();
     sim->WithSimulator([](sim::CameraSimulator& s) { s.Options().stopAfter = s.Stats().frames + 3; });
     click(editorId::kReadAll);
+    Settle();
     EXPECT_EQ(sim->Payloads().size(), 3u);
     EXPECT_EQ(data(2)->text(), "00");
     EXPECT_EQ(data(3)->text(), "ZZ");
@@ -340,6 +371,7 @@ TEST_F(EngineerWindows, EditorBulkButtonsStopAtTheFirstBadRowOrFailedExchange) {
     sim->ClearPayloads();
     sim->WithSimulator([](sim::CameraSimulator& s) { s.Options().stopAfter = s.Stats().frames + 2; });
     click(editorId::kWriteAll);
+    Settle();
     EXPECT_EQ(sim->Payloads(), (std::vector<std::string>{"00FF0260000000", "00FF0261000000"}));
     EXPECT_EQ(ui.boxes.size(), 1u);
 }
@@ -348,26 +380,35 @@ TEST_F(EngineerWindows, EditorBulkButtonsStopAtTheFirstBadRowOrFailedExchange) {
 
 class DefectsWindow : public EngineerWindows {
 protected:
+    // Opens the window and waits for its opening reads.
     ::DefectsDialog* OpenDefects(const sim::SimOptions& options = {}) {
         Open(options);
         services.OnDefectsCorrection();
+        EXPECT_TRUE(WaitForCamera(camera));
         return qobject_cast<::DefectsDialog*>(services.DefectsWindow());
+    }
+    void Click(QWidget* dialog, int id) { FindControl<QAbstractButton>(dialog, id)->click(); }
+    void SetSilent(bool silent) {
+        sim->WithSimulator([silent](sim::CameraSimulator& s) { s.Options().silent = silent; });
     }
 };
 
-TEST_F(DefectsWindow, OpeningReadsHighAndTheSwitchAndShowsLowAsStored) {
-    sim::SimOptions o;
-    Open(o);
+TEST_F(DefectsWindow, OpeningShowsStoredValuesThenReadsHighAndTheSwitch) {
+    Open();
     sim->SetRegister(sim::area::kCommon, 0x4C, 5);
     sim->SetRegister(sim::area::kCommon, 0x4B, 1);
     sim->SetRegister(sim::area::kCommon, 0x4E, 99);
-    session.Values().SetValue(reg::kWhiteSpotThreshold2, 7);
+    Store(reg::kWhiteSpotThreshold, 9);
+    Store(reg::kWhiteSpotThreshold2, 7);
     services.OnDefectsCorrection();
     QDialog* dlg = services.DefectsWindow();
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->windowTitle(), "DEFECTS CORRECTION MENU");
+    auto* high = FindControl<QScrollBar>(dlg, defectsId::kHighBar);
+    EXPECT_EQ(high->value(), 9);   // at once: the stored value, until the read comes back
+    Settle();
     EXPECT_EQ(sim->Payloads(), (std::vector<std::string>{"01FF814C000000", "01FF814B000000"}));
-    EXPECT_EQ(FindControl<QScrollBar>(dlg, defectsId::kHighBar)->value(), 5);
+    EXPECT_EQ(high->value(), 5);
     EXPECT_EQ(FindControl<QLabel>(dlg, defectsId::kHighText)->text(), " 5\n");
     EXPECT_EQ(FindControl<QScrollBar>(dlg, defectsId::kLowBar)->value(), 7);
     EXPECT_EQ(FindControl<QLabel>(dlg, defectsId::kLowText)->text(), " 7\n");
@@ -377,7 +418,8 @@ TEST_F(DefectsWindow, OpeningReadsHighAndTheSwitchAndShowsLowAsStored) {
     // OFF writes 0 through the document, which marks itself modified.
     sim->ClearPayloads();
     doc.SetModifiedFlag(false);
-    FindControl<QAbstractButton>(dlg, defectsId::kCorrectionOff)->click();
+    Click(dlg, defectsId::kCorrectionOff);
+    Settle();
     EXPECT_EQ(sim->Payloads(), std::vector<std::string>{"01FF014B000000"});
     EXPECT_TRUE(doc.IsModified());
 }
@@ -386,20 +428,24 @@ TEST_F(DefectsWindow, UnknownSwitchValueSelectsNeitherButton) {
     Open();
     sim->SetRegister(sim::area::kCommon, 0x4B, 3);
     services.OnDefectsCorrection();
+    Settle();
     QDialog* dlg = services.DefectsWindow();
     EXPECT_FALSE(FindControl<QAbstractButton>(dlg, defectsId::kCorrectionOn)->isChecked());
     EXPECT_FALSE(FindControl<QAbstractButton>(dlg, defectsId::kCorrectionOff)->isChecked());
 }
 
-TEST_F(DefectsWindow, ThresholdStepsWriteAndClamp) {
+TEST_F(DefectsWindow, ThresholdStepsWriteAndClampAndAFailedWritePutsTheBarBack) {
     Open();
     sim->SetRegister(sim::area::kCommon, 0x4C, 250);
     services.OnDefectsCorrection();
+    Settle();
     QDialog* dlg = services.DefectsWindow();
     auto* high = FindControl<QScrollBar>(dlg, defectsId::kHighBar);
     ASSERT_EQ(high->value(), 250);
     sim->ClearPayloads();
     high->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(high->value(), 255);   // the thumb moves at once
+    Settle();
     EXPECT_EQ(sim->Payloads(), std::vector<std::string>{"01FF014CFF0000"});
     EXPECT_EQ(high->value(), 255);
     EXPECT_EQ(FindControl<QLabel>(dlg, defectsId::kHighText)->text(), " 255 ");
@@ -408,17 +454,22 @@ TEST_F(DefectsWindow, ThresholdStepsWriteAndClamp) {
     low->setValue(0);
     sim->ClearPayloads();
     low->triggerAction(QAbstractSlider::SliderSingleStepSub);   // at 0: writes 0 again
+    Settle();
     EXPECT_EQ(sim->Payloads(), std::vector<std::string>{"01FF014E000000"});
     low->triggerAction(QAbstractSlider::SliderToMaximum);        // ignored
+    Settle();
     EXPECT_EQ(sim->Payloads().size(), 1u);
     EXPECT_EQ(low->value(), 0);
 
-    // A failed write leaves bar and text alone.
+    // A failed write puts the bar back to the stored value; the text stays.
     sim->WithSimulator([](sim::CameraSimulator& s) { s.Options().nakFrame = true; });
     high->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_LT(high->value(), 255);
+    Settle();
     EXPECT_EQ(high->value(), 255);
+    EXPECT_EQ(high->sliderPosition(), 255);
     EXPECT_EQ(FindControl<QLabel>(dlg, defectsId::kHighText)->text(), " 255 ");
-    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{StatusMessageFor(status::kUnexpectedChar)});
 }
 
 TEST_F(DefectsWindow, FinishedDetectionStopsPollingAndListsTheDefects) {
@@ -427,10 +478,11 @@ TEST_F(DefectsWindow, FinishedDetectionStopsPollingAndListsTheDefects) {
     o.defects = 3;
     DefectsDialog* dlg = OpenDefects(o);
     ASSERT_NE(dlg, nullptr);
-    FindControl<QPushButton>(dlg, defectsId::kDetect)->click();
-    EXPECT_TRUE(dlg->IsPolling());
+    Click(dlg, defectsId::kDetect);
+    ASSERT_TRUE(WaitUntil([&] { return dlg->IsPolling(); }));
     dlg->hide();   // polling goes on while hidden
     ASSERT_TRUE(WaitUntil([&] { return !ui.boxes.empty(); }));
+    Settle();   // the list read that follows the message
     EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{"Detect is finished."});
     EXPECT_EQ(ui.boxes[0].icon, MsgIcon::None);
     EXPECT_FALSE(dlg->IsPolling());
@@ -462,39 +514,84 @@ TEST_F(DefectsWindow, ListScrollsOnlyVerticallyAndKeepsEveryCoordinateLineWhole)
     EXPECT_LE(QFontMetrics(list->font()).horizontalAdvance(widest), list->viewport()->width());
 }
 
-// The editor's bulk runs and the defect list count their exchanges in the
-// status bar as they go, and put "Ready" back at the end.
-TEST_F(DefectsWindow, BulkRunsShowNofNInTheStatusBar) {
+// The editor's bulk runs and the defect list count their exchanges as they
+// go ("n of N" in the main window's status bar).
+TEST_F(DefectsWindow, BulkRunsCountTheirSteps) {
     sim::SimOptions o;
     o.defects = 3;
     DefectsDialog* dlg = OpenDefects(o);
     ASSERT_NE(dlg, nullptr);
     services.OnCommandMenu();
     QDialog* editor = services.RegisterEditorWindow();
-    FindControl<QAbstractButton>(editor, editorId::kAreaCommon)->click();
-    FindControl<QAbstractButton>(editor, editorId::kFirstPage + 3)->click();
-    ui.hasMainWindow = true;
+    Click(editor, editorId::kAreaCommon);
+    Click(editor, editorId::kFirstPage + 3);
+    Settle();
+    QSignalSpy progress(&camera, &CameraController::RunProgress);
+    auto shown = [&progress] {
+        std::vector<std::string> texts;
+        for (const QList<QVariant>& step : progress)
+            texts.push_back(RunProgressText(step[0].toInt(), step[1].toInt(), step[2].toInt()));
+        progress.clear();
+        return texts;
+    };
     auto counted = [](const std::string& text, int last, int total) {
         std::vector<std::string> texts;
         for (int n = 1; n <= last; ++n) texts.push_back(text + std::to_string(n) + " of " + std::to_string(total));
-        texts.push_back("Ready");
         return texts;
     };
-    // Rows 60 to 7E, then the blank 32nd row ends the run.
+    // Rows 60 to 7E; the blank 32nd row ends the run before the line.
     const int rows = editorId::kRowCount;
     struct Run {
         int button;
         std::string text;
     };
     for (const Run& run : {Run{editorId::kReadAll, "Reading registers... "}, Run{editorId::kWriteAll, "Writing registers... "}}) {
-        ui.statusTexts.clear();
-        FindControl<QPushButton>(editor, run.button)->click();
-        EXPECT_EQ(ui.statusTexts, counted(run.text, rows, rows)) << run.text;
+        Click(editor, run.button);
+        Settle();
+        EXPECT_EQ(shown(), counted(run.text, rows - 1, rows)) << run.text;
     }
     // Three entries and the end mark.
-    ui.statusTexts.clear();
-    FindControl<QPushButton>(dlg, defectsId::kRead)->click();
-    EXPECT_EQ(ui.statusTexts, counted("Reading defect list... ", 4, defects::kMaxEntries));
+    Click(dlg, defectsId::kRead);
+    Settle();
+    EXPECT_EQ(shown(), counted("Reading defect list... ", 4, defects::kMaxEntries));
+}
+
+// Reading the list can be stopped between two entries: the list keeps the
+// entries read so far, and the status bar says how far the run got.
+TEST_F(DefectsWindow, StoppedListReadShowsTheEntriesReadSoFar) {
+    sim::SimOptions o;
+    o.defects = 40;
+    o.replyGapUs = 20000;   // a slow camera: each reply 20 ms after its ACK
+    DefectsDialog* dlg = OpenDefects(o);
+    ASSERT_NE(dlg, nullptr);
+    auto* list = FindControl<QPlainTextEdit>(dlg, defectsId::kList);
+    list->setPlainText("old");
+    sim->ClearPayloads();
+    QSignalSpy progress(&camera, &CameraController::RunProgress);
+    QSignalSpy stopped(&doc, &CameraDocument::RunStopped);
+    Click(dlg, defectsId::kRead);
+    ASSERT_TRUE(WaitUntil([&] { return progress.count() >= 1; }));
+    EXPECT_TRUE(camera.RunUnderWay());
+    camera.StopRun();
+    Settle();
+
+    const QStringList lines = list->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const int read = static_cast<int>(lines.size());
+    ASSERT_GE(read, 1);
+    ASSERT_LT(read, o.defects);
+    for (int i = 0; i < read; ++i) {
+        EXPECT_EQ(lines[i].toStdString(),
+                  QString::fromStdString(defects::FormatDefectLine(i + 1, sim::CameraSimulator::DefectCoordinate(i, 0),
+                                                                   sim::CameraSimulator::DefectCoordinate(i, 1)))
+                      .trimmed()
+                      .toStdString());
+    }
+    // Nothing was read after the entry the run stopped behind.
+    EXPECT_EQ(CountPrefix(sim->Payloads(), "00FF91"), static_cast<size_t>(2 * read));
+    EXPECT_TRUE(ui.boxes.empty()) << BoxTexts(ui).front();
+    ASSERT_EQ(stopped.count(), 1);
+    EXPECT_EQ(stopped[0][0].toString().toStdString(),
+              "Reading defect list... stopped after " + std::to_string(read) + " of 128");
 }
 
 TEST_F(DefectsWindow, OverflowAndErrorStatusStopPollingWithoutReadingTheList) {
@@ -509,11 +606,12 @@ TEST_F(DefectsWindow, OverflowAndErrorStatusStopPollingWithoutReadingTheList) {
         DefectsDialog* dlg = OpenDefects(o);
         ui.boxes.clear();
         FindControl<QPlainTextEdit>(dlg, defectsId::kList)->setPlainText("earlier list");
-        FindControl<QPushButton>(dlg, defectsId::kDetect)->click();
+        Click(dlg, defectsId::kDetect);
         ASSERT_TRUE(WaitUntil([&] { return !ui.boxes.empty(); }));
         EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{c.message});
         EXPECT_FALSE(dlg->IsPolling());
         QTest::qWait(3 * defects::kPollIntervalMs / 2);
+        EXPECT_TRUE(camera.IsIdle());
         EXPECT_EQ(ui.boxes.size(), 1u);
         EXPECT_EQ(CountPrefix(sim->Payloads(), "00FF91"), 0u);
         EXPECT_EQ(FindControl<QPlainTextEdit>(dlg, defectsId::kList)->toPlainText(), "earlier list");
@@ -523,68 +621,69 @@ TEST_F(DefectsWindow, OverflowAndErrorStatusStopPollingWithoutReadingTheList) {
 
 TEST_F(DefectsWindow, FailedStartDoesNotPollAStaleStatus) {
     DefectsDialog* dlg = OpenDefects();
-    session.Values().SetValue(reg::kWhiteSpotDetect, 0);   // a stale "finished"
+    Store(reg::kWhiteSpotDetect, 0);   // a stale "finished"
     sim->WithSimulator([](sim::CameraSimulator& s) { s.Options().nakFrame = true; });
-    FindControl<QPushButton>(dlg, defectsId::kDetect)->click();
+    Click(dlg, defectsId::kDetect);
+    Settle();
     EXPECT_FALSE(dlg->IsPolling());
     QTest::qWait(defects::kPollIntervalMs + 50);
+    EXPECT_TRUE(camera.IsIdle());
     EXPECT_EQ(BoxTexts(ui), std::vector<std::string>{StatusMessageFor(status::kUnexpectedChar)});
 }
 
-// Message boxes that run a nested event loop, as the real ones do.
-class BlockingHostUi : public RecordingHostUi {
-public:
-    MsgResult MessageBox(const std::string& text, const std::string& caption, MsgIcon icon, MsgButtons buttons,
-                         bool hasOwner) override {
-        ++open;
-        maxOpen = std::max(maxOpen, open);
-        RecordingHostUi::MessageBox(text, caption, icon, buttons, hasOwner);
-        QEventLoop loop;
-        QTimer::singleShot(3 * defects::kPollIntervalMs, &loop, &QEventLoop::quit);
-        loop.exec();
-        --open;
-        return MsgResult::Ok;
-    }
-    int open = 0;
-    int maxOpen = 0;
-};
-
-TEST_F(DefectsWindow, FailedStatusReadsKeepPollingWithoutStackingReports) {
+// A camera that takes longer to fail a read than a poll interval: the timer
+// waits for the read on its way, every failed read is reported once, and the
+// next tick reads again.
+TEST_F(DefectsWindow, FailedPollReadsAreReportedOnceEachAndPollingGoesOn) {
     sim::SimOptions o;
     o.detectPolls = 1000;
     DefectsDialog* dlg = OpenDefects(o);
-    BlockingHostUi blocking;
-    session.Values().SetValue(reg::kWhiteSpotDetect, 0);
-    FindControl<QPushButton>(dlg, defectsId::kDetect)->click();
-    ASSERT_TRUE(dlg->IsPolling());
-    sim->WithSimulator([](sim::CameraSimulator& s) { s.Options().silent = true; });
-    ASSERT_TRUE(WaitUntil([&] { return blocking.boxes.size() >= 2; }, 5000));
-    EXPECT_EQ(blocking.maxOpen, 1);
-    // Every report is the time-out; none claims a finished detection from the stale value.
-    for (const RecordedBox& b : blocking.boxes) EXPECT_EQ(b.text, StatusMessageFor(status::kTimeout));
-    EXPECT_TRUE(WaitUntil([&] { return blocking.open == 0; }));
+    ProtocolTimeouts slowToFail = FastTimeouts();
+    slowToFail.messageAttempts = 1;
+    ASSERT_GT(static_cast<int>(slowToFail.ackAfterEnqMs) * slowToFail.enqAttempts, defects::kPollIntervalMs);
+    OnSession(camera, [&slowToFail](CameraSession& s) { s.Connection().SetTimeouts(slowToFail); });
+    Store(reg::kWhiteSpotDetect, 0);   // a stale "finished"
+    Click(dlg, defectsId::kDetect);
+    // Between two poll reads: nothing is on its way.
+    ASSERT_TRUE(WaitUntil([&] { return dlg->IsPolling() && camera.IsIdle(); }));
+    SetSilent(true);
+    QSignalSpy started(&camera, &CameraController::ActivityChanged);
+    QSignalSpy busy(&camera, &CameraController::BusyChanged);
+    constexpr size_t kFailedReads = 3;
+    ASSERT_TRUE(WaitUntil([&] { return ui.boxes.size() >= kFailedReads; }, 10000));
     EXPECT_TRUE(dlg->IsPolling());
-    delete services.DefectsWindow();
+    dlg->StopPolling();
+    Settle();
+
+    // One report for each read, and each read on its own: the camera had
+    // nothing else to do from its start to its report.
+    EXPECT_EQ(static_cast<size_t>(started.count()), ui.boxes.size());
+    EXPECT_EQ(busy.count(), 2 * started.count());
+    for (int i = 0; i < busy.count(); ++i) EXPECT_EQ(busy[i][0].toBool(), i % 2 == 0) << i;
+    // Every report is the time-out; none claims a finished detection from the stale value.
+    for (const RecordedBox& b : ui.boxes) EXPECT_EQ(b.text, StatusMessageFor(status::kTimeout));
 }
 
-TEST_F(DefectsWindow, HeldPageRepeatStopsAtAFailedWrite) {
+TEST_F(DefectsWindow, HeldPageRepeatStopsAtAFailedWriteAndTheBarGoesBack) {
     Open();
     sim->SetRegister(sim::area::kCommon, 0x4C, 100);
     services.OnDefectsCorrection();
+    Settle();
     QDialog* dlg = services.DefectsWindow();
     auto* high = FindControl<QScrollBar>(dlg, defectsId::kHighBar);
     ASSERT_EQ(high->value(), 100);
-    BlockingHostUi blocking;
     sim->WithSimulator([](sim::CameraSimulator& s) { s.Options().nakFrame = true; });
     const int framesBefore = sim->Stats().enquiries;
     // Press in the trough right of the thumb and never release: the bar
-    // steps at once and then repeats while the failure report is open.
+    // steps at once and would repeat while the button is held.
     QTest::mousePress(high, Qt::LeftButton, {}, QPoint(high->width() - high->height() - 4, high->height() / 2));
-    ASSERT_TRUE(WaitUntil([&] { return blocking.open == 0 && !blocking.boxes.empty(); }));
+    EXPECT_GT(high->sliderPosition(), 100);
+    ASSERT_TRUE(WaitUntil([&] { return !ui.boxes.empty(); }));
+    Settle();
     const int framesAfterFirst = sim->Stats().enquiries;
     QTest::qWait(800);   // longer than the repeat's delay and several of its steps
-    EXPECT_EQ(blocking.boxes.size(), 1u);
-    EXPECT_EQ(blocking.maxOpen, 1);
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(camera.IsIdle());
     EXPECT_EQ(sim->Stats().enquiries, framesAfterFirst);
     EXPECT_GT(framesAfterFirst, framesBefore);
     EXPECT_EQ(high->value(), 100);
@@ -596,9 +695,9 @@ TEST_F(DefectsWindow, ReopeningAHiddenDialogEndsItsPolling) {
     sim::SimOptions o;
     o.detectPolls = 1000;   // status 1 for good
     DefectsDialog* first = OpenDefects(o);
-    FindControl<QPushButton>(first, defectsId::kDetect)->click();
+    Click(first, defectsId::kDetect);
     ASSERT_TRUE(WaitUntil([&] { return CountPrefix(sim->Payloads(), "00FF814D") >= 2; }));
-    FindControl<QPushButton>(first, defectsId::kClose)->click();
+    Click(first, defectsId::kClose);
     EXPECT_FALSE(first->isVisible());
     EXPECT_TRUE(first->IsPolling());
 
@@ -609,11 +708,51 @@ TEST_F(DefectsWindow, ReopeningAHiddenDialogEndsItsPolling) {
     EXPECT_TRUE(old.isNull());
     auto* fresh = qobject_cast<::DefectsDialog*>(services.DefectsWindow());
     ASSERT_NE(fresh, nullptr);
+    Settle();
     EXPECT_FALSE(fresh->IsPolling());
     const size_t polls = CountPrefix(sim->Payloads(), "00FF814D");
     QTest::qWait(2 * defects::kPollIntervalMs);
     EXPECT_EQ(CountPrefix(sim->Payloads(), "00FF814D"), polls);
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+// The camera went silent while a detection is followed: opening the window
+// again does not wait for the poll read on its way, and the replaced window
+// neither reports that read nor reads again.
+TEST_F(DefectsWindow, ReopeningWhileAPollReadWaitsOnASilentCamera) {
+    sim::SimOptions o;
+    o.detectPolls = 1000;
+    DefectsDialog* first = OpenDefects(o);
+    Click(first, defectsId::kDetect);
+    ASSERT_TRUE(WaitUntil([&] { return CountPrefix(sim->Payloads(), "00FF814D") >= 1 && camera.IsIdle(); }));
+    SetSilent(true);
+    QSignalSpy started(&camera, &CameraController::ActivityChanged);
+    ASSERT_TRUE(WaitUntil([&] { return started.count() == 1; }));   // the next poll read waits for an answer
+    Click(first, defectsId::kClose);
+    QPointer<QDialog> old(first);
+    QElapsedTimer clock;
+    clock.start();
+    services.OnDefectsCorrection();
+    EXPECT_LT(clock.elapsed(), FastTimeouts().ackAfterEnqMs);
+    auto* fresh = qobject_cast<::DefectsDialog*>(services.DefectsWindow());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, first);
+    EXPECT_TRUE(fresh->isVisible());
+    EXPECT_FALSE(first->IsPolling());
+
+    // The old read gives up; then the new window's reads go out, and the camera answers again.
+    ASSERT_TRUE(WaitUntil([&] { return started.count() >= 2; }, 10000));
+    sim->SetRegister(sim::area::kCommon, 0x4C, 42);
+    SetSilent(false);
+    Settle();
+    EXPECT_TRUE(old.isNull());
+    EXPECT_TRUE(ui.boxes.empty()) << BoxTexts(ui).front();
+    EXPECT_EQ(FindControl<QScrollBar>(fresh, defectsId::kHighBar)->value(), 42);
+    const size_t polls = CountPrefix(sim->Payloads(), "00FF814D");
+    QTest::qWait(3 * defects::kPollIntervalMs);
+    EXPECT_EQ(CountPrefix(sim->Payloads(), "00FF814D"), polls);
+    EXPECT_TRUE(camera.IsIdle());
+    EXPECT_FALSE(fresh->IsPolling());
 }
 
 TEST_F(DefectsWindow, ReadListsDefectsAndMarksACutShortList) {
@@ -623,7 +762,8 @@ TEST_F(DefectsWindow, ReadListsDefectsAndMarksACutShortList) {
     auto* list = FindControl<QPlainTextEdit>(dlg, defectsId::kList);
     list->setPlainText("old");
     sim->ClearPayloads();
-    FindControl<QPushButton>(dlg, defectsId::kRead)->click();
+    Click(dlg, defectsId::kRead);
+    Settle();
     EXPECT_EQ(list->toPlainText(), "");
     EXPECT_EQ(sim->Payloads(), std::vector<std::string>{"00FF9100000000"});
 
@@ -631,7 +771,8 @@ TEST_F(DefectsWindow, ReadListsDefectsAndMarksACutShortList) {
         s.Options().defects = 4;
         s.Options().stopAfter = 3 + 3;   // frames so far, then x0 y0 x1
     });
-    FindControl<QPushButton>(dlg, defectsId::kRead)->click();
+    Click(dlg, defectsId::kRead);
+    Settle();
     const QStringList lines = list->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith("No. 1: x = "));

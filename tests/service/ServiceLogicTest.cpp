@@ -160,6 +160,15 @@ TEST(DefectListFormat, IncompleteTableEndsWithANoteInsteadOfACode) {
     EXPECT_EQ(text.find("-5"), std::string::npos);
 }
 
+// A read that was stopped did not fail: its entries stand without the note.
+TEST(DefectListFormat, StoppedTableListsItsEntriesWithoutTheNote) {
+    defects::DefectTable stopped;
+    stopped.points = {{1, 2}};
+    stopped.stopped = true;
+    EXPECT_FALSE(stopped.complete());
+    EXPECT_EQ(defects::FormatDefectList(stopped), "No. 1: x =    1,  y =    2\r\n");
+}
+
 TEST(DefectDetectionStatus, MapsEveryValueToItsOutcomeAndMessage) {
     using defects::DetectOutcome;
     EXPECT_EQ(defects::ClassifyDetectStatus(0), DetectOutcome::Finished);

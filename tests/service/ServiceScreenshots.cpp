@@ -11,12 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "ServiceTestCamera.h"
+#include "document/CameraController.h"
 #include "document/CameraDocument.h"
 #include "service/ServiceDialogs.h"
 #include "widgets/DialogBuilder.h"
 #include "res/RegisterEditorLayout.h"
 #include "res/DefectsLayout.h"
 #include "res/ManualCommandLayout.h"
+#include "support/CameraWait.h"
 #include "support/RecordingHostUi.h"
 
 namespace sltx::test {
@@ -38,18 +40,19 @@ TEST(ServiceScreenshots, TakeThePictures) {
     options.defects = 6;
     options.detectPolls = 2;
     SimulatedCamera sim(options);
-    CameraSession session;
-    OpenOnSimulator(session, sim);
+    CameraController camera;
+    OnSession(camera, [&sim](CameraSession& session) { OpenOnSimulator(session, sim); });
     sim.SetRegister(sim::area::kCommon, 0x4C, 40);
     sim.SetRegister(sim::area::kCommon, 0x4B, 1);
-    session.Values().SetValue(reg::kWhiteSpotThreshold2, 12);
+    // LOW is shown as stored: the read-back after the manual command stores it.
+    sim.SetRegister(sim::area::kCommon, 0x4E, 12);
     sim.SetRegister(sim::area::kDsp, 0x03, 0x5A);
     sim.SetRegister(sim::area::kCommon, 0x0A, 0x1234);
 
     QWidget mainWindow;
     mainWindow.resize(200, 100);
     mainWindow.show();
-    CameraDocument doc(session);
+    CameraDocument doc(camera);
     doc.SetOwnerWindow(&mainWindow);
     ServiceDialogs services(&doc, &mainWindow);
 
@@ -60,17 +63,20 @@ TEST(ServiceScreenshots, TakeThePictures) {
         ASSERT_NE(dialog, nullptr);
         FindControl<QLineEdit>(dialog, idc::manual::kTransmission)->setText("01FF810A000000");
         FindControl<QPushButton>(dialog, idc::manual::kRead)->click();
+        ASSERT_TRUE(WaitForCamera(camera));
         manualSaved = Save(dialog, dir, "service-manual-command.png");
         dialog->accept();
     });
     services.OnManualCommand();
     EXPECT_TRUE(manualSaved);
+    ASSERT_TRUE(WaitForCamera(camera));   // the read-back after the dialog
 
     // Register editor on DSP page 00-1F with one register read.
     services.OnCommandMenu();
     QDialog* editor = services.RegisterEditorWindow();
     ASSERT_NE(editor, nullptr);
     FindControl<QPushButton>(editor, idc::editor::kFirstRead + 3)->click();
+    ASSERT_TRUE(WaitForCamera(camera));
     EXPECT_TRUE(Save(editor, dir, "service-command-menu.png"));
 
     // Defects dialog after a detection that found six defects.
@@ -78,10 +84,11 @@ TEST(ServiceScreenshots, TakeThePictures) {
     QDialog* defects = services.DefectsWindow();
     ASSERT_NE(defects, nullptr);
     FindControl<QPushButton>(defects, idc::defects::kDetect)->click();
-    for (int i = 0; i < 200 && ui.boxes.empty(); ++i) QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&ui] { return !ui.boxes.empty(); }, kCameraWaitMs));
+    ASSERT_TRUE(WaitForCamera(camera));   // the list read after the message
     EXPECT_TRUE(Save(defects, dir, "service-defects.png"));
     EXPECT_TRUE(ui.boxes.size() == 1 && ui.boxes[0].text == "Detect is finished.");
-    session.Connection().Close();
+    OnSession(camera, [](CameraSession& session) { session.Connection().Close(); });
 }
 
 } // namespace
