@@ -131,6 +131,9 @@ private:
         const QObject* contextKey = nullptr;
         Work work;
         Options options;
+        // RunAndWait's request: its caller takes the reply, nothing comes back
+        // through the event loop and it is not counted as outstanding.
+        bool waited = false;
     };
     struct Reply {
         QPointer<QObject> context;

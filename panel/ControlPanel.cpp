@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTimerEvent>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -362,6 +363,11 @@ void ControlPanel::ShowStoredValue(QScrollBar* slider) {
                           m_document->GetValue(binding->registerIndex));
 }
 
+quint64 ControlPanel::NoteWritePosted(int key) {
+    m_newestWrite.insert(key, ++m_writesPosted);
+    return m_writesPosted;
+}
+
 void ControlPanel::OnHorizontalScroll(ScrollAction action, int thumbPosition, QScrollBar* slider) {
     if (!slider) return;
     const auto binding = sltx::panel::FindSlider(slider->objectName().toInt());
@@ -375,10 +381,16 @@ void ControlPanel::OnHorizontalScroll(ScrollAction action, int thumbPosition, QS
     // and a newer value replaces a write that has not started yet.
     ShowRegisterValue(binding->registerIndex, slider, Label(binding->labelId), *position);
     const QPointer<QScrollBar> bar(slider);
+    const int key = binding->registerIndex;
+    const quint64 ticket = NoteWritePosted(key);
     m_document->SendRegister(
         this, binding->registerIndex, *position,
-        [this, bar](const sltx::Result<bool>& written) {
-            if (written.Ok() || !bar) return;
+        [this, bar, key, ticket](const sltx::Result<bool>& written) {
+            if (!bar) return;
+            if (written.Ok()) {
+                if (IsNewestWrite(key, ticket)) ShowStoredValue(bar);
+                return;
+            }
             // The thumb and the label go back to what the camera holds; a held arrow stops repeating.
             StopRepeat(bar);
             ShowStoredValue(bar);
@@ -399,18 +411,18 @@ void ControlPanel::OnVerticalScroll(ScrollAction action, int thumbPosition, QScr
     }
     QPointer<QScrollBar> partner;
     std::optional<int> partnerIndex;
-    std::optional<int> partnerValue;
+    int partnerShown = 0;
     if (area->area == 1) {
-        // Area 1's last line (start + width - 1) stays on the sensor: the partner first.
+        // Area 1's last line (start + width - 1) stays on the sensor.
         const int partnerId = area->isStart ? idc::kArea1WidthSlider : idc::kArea1StartSlider;
         partner = Slider(partnerId);
-        if (partner)
-            partnerValue = sltx::panel::Area1PartnerValue(m_modelRule.lineLimit, m_modelRule.partialScanMin,
-                                                          *position, partner->value());
-        if (partnerValue) {
+        if (partner) {
             const auto partnerBinding = sltx::panel::FindSlider(partnerId);
             partnerIndex = partnerBinding->registerIndex;
-            ShowRegisterValue(*partnerIndex, partner, Label(partnerBinding->labelId), *partnerValue);
+            const auto fits = sltx::panel::Area1PartnerValue(m_modelRule.lineLimit, m_modelRule.partialScanMin,
+                                                             *position, partner->value());
+            if (fits) ShowRegisterValue(*partnerIndex, partner, Label(partnerBinding->labelId), *fits);
+            partnerShown = partner->value();
         }
     }
     ShowRegisterValue(binding->registerIndex, slider, Label(binding->labelId), *position);
@@ -419,16 +431,27 @@ void ControlPanel::OnVerticalScroll(ScrollAction action, int thumbPosition, QScr
     const QPointer<QScrollBar> bar(slider);
     CameraController::Options options;
     options.activity = QString::fromStdString(sltx::FormatString(sltx::str::kSendingToCamera, GetRegisterName(index)));
-    options.replaceKey = index;
+    // Area 1's two sliders share one key: a queued write of the pair gives way
+    // to the pair shown now, so the camera ends with what the panel shows.
+    const int key = partnerIndex ? std::min(index, *partnerIndex) : index;
+    options.replaceKey = key;
+    const quint64 ticket = NoteWritePosted(key);
     m_document->Camera().Request<AreaWrite>(
         this,
-        [partnerIndex, partnerValue, index, value](CameraSession& session, const sltx::RunControl&) {
+        [partnerIndex, partnerShown, index, value](CameraSession& session, const sltx::RunControl&) {
             AreaWrite done;
-            if (partnerIndex) done.partner = session.WriteRegister(*partnerIndex, *partnerValue);
+            // The partner as shown goes out when the camera holds another value
+            // (also one a replaced write carried): first when it shrinks, so the
+            // last line never leaves the sensor, else after the slider's own.
+            const int partnerHeld = partnerIndex ? session.Values().GetValue(*partnerIndex, false) : 0;
+            const bool writePartner = partnerIndex && partnerHeld != partnerShown;
+            const bool partnerFirst = writePartner && partnerShown < partnerHeld;
+            if (partnerFirst) done.partner = session.WriteRegister(*partnerIndex, partnerShown);
             done.own = session.WriteRegister(index, value);
+            if (writePartner && !partnerFirst) done.partner = session.WriteRegister(*partnerIndex, partnerShown);
             return done;
         },
-        [this, bar, partner](const AreaWrite& done) {
+        [this, bar, partner, key, ticket](const AreaWrite& done) {
             bool failed = false;
             for (const sltx::Result<bool>* write : {&done.partner, &done.own}) {
                 if (write->Failed()) {
@@ -438,12 +461,12 @@ void ControlPanel::OnVerticalScroll(ScrollAction action, int thumbPosition, QScr
                     m_document->NoteChanged(write->value);
                 }
             }
-            if (!failed) return;
+            // A failure puts both sliders back to what the camera holds; so
+            // does the newest write once it went through (after a failed one).
+            if (!failed && !IsNewestWrite(key, ticket)) return;
             if (partner) ShowStoredValue(partner);
-            if (bar) {
-                ShowStoredValue(bar);
-                StopRepeat(bar);
-            }
+            if (bar) ShowStoredValue(bar);
+            if (failed && bar) StopRepeat(bar);
         },
         options);
 }
