@@ -9,9 +9,9 @@
 #include <QScrollBar>
 #include <QTimerEvent>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <memory>
 #include <optional>
 
 #include "document/CameraDocument.h"
@@ -315,21 +315,20 @@ void ControlPanel::EnableArea(int area, bool enable) {
 void ControlPanel::OnRadioChoice(int buttonId) {
     const auto binding = sltx::panel::FindRadio(buttonId);
     if (!binding || !IsChecked(buttonId)) return;
-    const int index = binding->registerIndex;
-    const auto sequence = std::make_shared<uint64_t>(0);
-    *sequence = m_latestWrite[index] = m_document->SendRegister(
-        this, index, binding->value, [this, buttonId, index, sequence](const sltx::Result<bool>& written) {
-            // A newer choice in the same group is on its way: it has the last word.
-            if (*sequence != m_latestWrite.value(index)) return;
-            if (written.Failed()) {
-                // Every control back to the stored values: the group shows the previous choice.
-                emit m_document->UpdateAllViews();
-                return;
-            }
-            // A refresh while the write waited (the end of a run) may have shown the old choice.
-            CheckGroup(m_groupOfButton.value(buttonId), buttonId);
-            if (written.value) UpdateDependentStates(buttonId);
-        });
+    const int key = binding->registerIndex;
+    const quint64 ticket = NoteWritePosted(key);
+    m_document->SendRegister(this, key, binding->value, [this, buttonId, key, ticket](const sltx::Result<bool>& written) {
+        // A newer choice in the same group is on its way: it has the last word.
+        if (!IsNewestWrite(key, ticket)) return;
+        if (written.Failed()) {
+            // Every control back to the stored values: the group shows the previous choice.
+            emit m_document->UpdateAllViews();
+            return;
+        }
+        // A refresh while the write waited (the end of a run) may have shown the old choice.
+        CheckGroup(m_groupOfButton.value(buttonId), buttonId);
+        if (written.value) UpdateDependentStates(buttonId);
+    });
 }
 
 void ControlPanel::OnSliderAction(QScrollBar* slider, int qtAction) {
@@ -369,6 +368,11 @@ void ControlPanel::ShowStoredValue(QScrollBar* slider) {
                           m_document->GetValue(binding->registerIndex));
 }
 
+quint64 ControlPanel::NoteWritePosted(int key) {
+    m_newestWrite.insert(key, ++m_writesPosted);
+    return m_writesPosted;
+}
+
 void ControlPanel::OnHorizontalScroll(ScrollAction action, int thumbPosition, QScrollBar* slider) {
     if (!slider) return;
     const auto binding = sltx::panel::FindSlider(slider->objectName().toInt());
@@ -382,16 +386,19 @@ void ControlPanel::OnHorizontalScroll(ScrollAction action, int thumbPosition, QS
     // and a newer value replaces a write that has not started yet.
     ShowRegisterValue(binding->registerIndex, slider, Label(binding->labelId), *position);
     const QPointer<QScrollBar> bar(slider);
-    const int index = binding->registerIndex;
-    const auto sequence = std::make_shared<uint64_t>(0);
-    *sequence = m_latestWrite[index] = m_document->SendRegister(
-        this, index, *position,
-        [this, bar, index, sequence](const sltx::Result<bool>& written) {
+    const int key = binding->registerIndex;
+    const quint64 ticket = NoteWritePosted(key);
+    m_document->SendRegister(
+        this, binding->registerIndex, *position,
+        [this, bar, key, ticket](const sltx::Result<bool>& written) {
             if (!bar) return;
-            // A failure stops a held arrow; the thumb and the label then show what
-            // the camera holds, unless a newer value is on its way.
-            if (written.Failed()) StopRepeat(bar);
-            if (*sequence == m_latestWrite.value(index)) ShowStoredValue(bar);
+            if (written.Ok()) {
+                if (IsNewestWrite(key, ticket)) ShowStoredValue(bar);
+                return;
+            }
+            // The thumb and the label go back to what the camera holds; a held arrow stops repeating.
+            StopRepeat(bar);
+            ShowStoredValue(bar);
         },
         true);
 }
@@ -409,18 +416,18 @@ void ControlPanel::OnVerticalScroll(ScrollAction action, int thumbPosition, QScr
     }
     QPointer<QScrollBar> partner;
     std::optional<int> partnerIndex;
-    std::optional<int> partnerValue;
+    int partnerShown = 0;
     if (area->area == 1) {
-        // Area 1's last line (start + width - 1) stays on the sensor: the partner first.
+        // Area 1's last line (start + width - 1) stays on the sensor.
         const int partnerId = area->isStart ? idc::kArea1WidthSlider : idc::kArea1StartSlider;
         partner = Slider(partnerId);
-        if (partner)
-            partnerValue = sltx::panel::Area1PartnerValue(m_modelRule.lineLimit, m_modelRule.partialScanMin,
-                                                          *position, partner->value());
-        if (partnerValue) {
+        if (partner) {
             const auto partnerBinding = sltx::panel::FindSlider(partnerId);
             partnerIndex = partnerBinding->registerIndex;
-            ShowRegisterValue(*partnerIndex, partner, Label(partnerBinding->labelId), *partnerValue);
+            const auto fits = sltx::panel::Area1PartnerValue(m_modelRule.lineLimit, m_modelRule.partialScanMin,
+                                                             *position, partner->value());
+            if (fits) ShowRegisterValue(*partnerIndex, partner, Label(partnerBinding->labelId), *fits);
+            partnerShown = partner->value();
         }
     }
     ShowRegisterValue(binding->registerIndex, slider, Label(binding->labelId), *position);
@@ -429,17 +436,27 @@ void ControlPanel::OnVerticalScroll(ScrollAction action, int thumbPosition, QScr
     const QPointer<QScrollBar> bar(slider);
     CameraController::Options options;
     options.activity = QString::fromStdString(sltx::FormatString(sltx::str::kSendingToCamera, GetRegisterName(index)));
-    options.replaceKey = index;
-    const auto sequence = std::make_shared<uint64_t>(0);
-    *sequence = m_latestWrite[index] = m_document->Camera().Request<AreaWrite>(
+    // Area 1's two sliders share one key: a queued write of the pair gives way
+    // to the pair shown now, so the camera ends with what the panel shows.
+    const int key = partnerIndex ? std::min(index, *partnerIndex) : index;
+    options.replaceKey = key;
+    const quint64 ticket = NoteWritePosted(key);
+    m_document->Camera().Request<AreaWrite>(
         this,
-        [partnerIndex, partnerValue, index, value](CameraSession& session, const sltx::RunControl&) {
+        [partnerIndex, partnerShown, index, value](CameraSession& session, const sltx::RunControl&) {
             AreaWrite done;
-            if (partnerIndex) done.partner = session.WriteRegister(*partnerIndex, *partnerValue);
+            // The partner as shown goes out when the camera holds another value
+            // (also one a replaced write carried): first when it shrinks, so the
+            // last line never leaves the sensor, else after the slider's own.
+            const int partnerHeld = partnerIndex ? session.Values().GetValue(*partnerIndex, false) : 0;
+            const bool writePartner = partnerIndex && partnerHeld != partnerShown;
+            const bool partnerFirst = writePartner && partnerShown < partnerHeld;
+            if (partnerFirst) done.partner = session.WriteRegister(*partnerIndex, partnerShown);
             done.own = session.WriteRegister(index, value);
+            if (writePartner && !partnerFirst) done.partner = session.WriteRegister(*partnerIndex, partnerShown);
             return done;
         },
-        [this, bar, partner, index, sequence](const AreaWrite& done) {
+        [this, bar, partner, key, ticket](const AreaWrite& done) {
             bool failed = false;
             for (const sltx::Result<bool>* write : {&done.partner, &done.own}) {
                 if (write->Failed()) {
@@ -449,11 +466,12 @@ void ControlPanel::OnVerticalScroll(ScrollAction action, int thumbPosition, QScr
                     m_document->NoteChanged(write->value);
                 }
             }
-            if (failed && bar) StopRepeat(bar);
-            // Both sliders show what the camera holds, unless a newer value is on its way.
-            if (*sequence != m_latestWrite.value(index)) return;
+            // A failure puts both sliders back to what the camera holds; so
+            // does the newest write once it went through (after a failed one).
+            if (!failed && !IsNewestWrite(key, ticket)) return;
             if (partner) ShowStoredValue(partner);
             if (bar) ShowStoredValue(bar);
+            if (failed && bar) StopRepeat(bar);
         },
         options);
 }

@@ -84,6 +84,9 @@ private:
     void StopRepeat(QScrollBar* slider);
     // Thumb and label of a slider back to the stored value of its register.
     void ShowStoredValue(QScrollBar* slider);
+    // Notes a slider write posted under key; its ticket.
+    quint64 NoteWritePosted(int key);
+    bool IsNewestWrite(int key, quint64 ticket) const { return m_newestWrite.value(key) == ticket; }
     // The messages of an adjustment-log record: failed read-backs, then the file's.
     void ReportAdjustLog(const sltx::panel::AdjustLogOutcome& outcome, const std::vector<sltx::Status>& readFailures);
     QWidget* CaptionWindow() const;
@@ -104,7 +107,9 @@ private:
 
     int m_timerId = 0;
     int m_wheelDelta = 0;
-    // The last write queued for each register: only its completion puts the
-    // control back to the stored value (an older one would undo a newer move).
-    QHash<int, uint64_t> m_latestWrite;
+    // The newest slider write posted, per write key: when it goes through it
+    // shows the stored value again (a failed write before it had put the
+    // slider back); an older one leaves the slider to it.
+    QHash<int, quint64> m_newestWrite;
+    quint64 m_writesPosted = 0;
 };

@@ -2,13 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <regex>
 
 #include <cstdio>
 
-#include <QWidget>
+#include <QObject>
 
 #include "camera/CameraSession.h"
+#include "document/CameraController.h"
 #include "document/CameraDocument.h"
+#include "document/RunProgress.h"
+#include "support/CameraWait.h"
+#include "support/DocumentCalls.h"
 #include "support/RecordingHostUi.h"
 #include "support/ResultCodes.h"
 #include "support/SimulatedCamera.h"
@@ -16,7 +22,10 @@
 namespace {
 
 using sltx::test::Changed;
+using sltx::test::OnSession;
+using sltx::test::ReceiveAndWait;
 using sltx::test::RecordingHostUi;
+using sltx::test::SendAndWait;
 using sltx::test::SimulatedCamera;
 
 // Time-out paths in milliseconds instead of seconds.
@@ -31,35 +40,30 @@ std::string WritePayload(int index, int32_t value) {
     return buffer;
 }
 
+void StopAnsweringAfter(SimulatedCamera& camera, int frames) {
+    sltx::sim::SimOptions o = camera.Options();
+    o.stopAfter = frames;
+    camera.SetOptions(o);
+}
+
+void SetSilent(SimulatedCamera& camera, bool silent) {
+    sltx::sim::SimOptions o = camera.Options();
+    o.silent = silent;
+    camera.SetOptions(o);
+}
+
+// The camera session itself, on the test's thread.
 class CameraTest : public ::testing::Test {
 protected:
-    void SetUp() override { Start({}); }
-
-    void Start(const sltx::sim::SimOptions& options) {
-        document_.reset();
+    void SetUp() override {
         data_ = std::make_unique<CameraSession>();
-        document_ = std::make_unique<CameraDocument>(*data_);
-        camera_ = std::make_unique<SimulatedCamera>(options);
+        camera_ = std::make_unique<SimulatedCamera>();
         ASSERT_TRUE(camera_->IsRunning()) << camera_->Error();
         data_->Connection().SetTimeouts(FastTimeouts());
         const sltx::Status opened = data_->Connection().OpenDevice(camera_->SlavePath(), 9600);
         ASSERT_EQ(opened.code, 0) << opened.Message();
     }
-    void StopAnsweringAfter(int frames) {
-        sltx::sim::SimOptions o = camera_->Options();
-        o.stopAfter = frames;
-        camera_->SetOptions(o);
-    }
-    void SetSilent(bool silent) {
-        sltx::sim::SimOptions o = camera_->Options();
-        o.silent = silent;
-        camera_->SetOptions(o);
-    }
-
-    RecordingHostUi ui_;
     std::unique_ptr<CameraSession> data_;
-    // The desktop's reporting form of the same calls: status texts and error boxes.
-    std::unique_ptr<CameraDocument> document_;
     std::unique_ptr<SimulatedCamera> camera_;
 };
 
@@ -118,7 +122,7 @@ TEST_F(CameraTest, WriteAllSendsThe36RowsInOrderWithFactorySetAsZero) {
 }
 
 TEST_F(CameraTest, WriteAllStopsAtTheFirstFailure) {
-    StopAnsweringAfter(10);
+    StopAnsweringAfter(*camera_, 10);
     for (int i = 0; i < sltx::reg::kCount; ++i) data_->Values().SetValue(i, GetMin(i, true));
     const RegisterRunResult run = data_->WriteAll();
     EXPECT_EQ(run.status.code, sltx::status::kTimeout);
@@ -142,72 +146,186 @@ TEST_F(CameraTest, ReadAllReads71RowsAndSucceedsWithoutChanges) {
     EXPECT_EQ(data_->Values().GetValue(56), 0x4C53);
 }
 
-TEST_F(CameraTest, ReceiveAllStopsAtTheFirstFailureKeepingEarlierValues) {
+// The desktop document's form of the same calls, queued on the camera's
+// thread: what the document keeps, its error boxes, and the activity the
+// camera reports for the status bar.
+class CameraDocumentTest : public ::testing::Test {
+protected:
+    // What the controller said about the work it did, in order.
+    static constexpr const char* kIdle = "(idle)";
+    struct Activity {
+        std::string text;
+        bool stoppable;
+        bool operator==(const Activity&) const = default;
+    };
+
+    void SetUp() override { Start(); }
+
+    void Start(const sltx::sim::SimOptions& options = {}) {
+        document_.reset();
+        controller_.reset();
+        camera_ = std::make_unique<SimulatedCamera>(options);
+        ASSERT_TRUE(camera_->IsRunning()) << camera_->Error();
+        controller_ = std::make_unique<CameraController>();
+        sltx::Status opened;
+        OnSession(*controller_, [&](CameraSession& session) {
+            session.Connection().SetTimeouts(FastTimeouts());
+            opened = session.Connection().OpenDevice(camera_->SlavePath(), 9600);
+        });
+        ASSERT_EQ(opened.code, 0) << opened.Message();
+        document_ = std::make_unique<CameraDocument>(*controller_);
+        QObject::connect(controller_.get(), &CameraController::ActivityChanged,
+                         [this](const QString& text, bool stoppable) {
+                             activity_.push_back({text.toStdString(), stoppable});
+                         });
+        QObject::connect(controller_.get(), &CameraController::RunProgress, [this](int textId, int n, int total) {
+            progress_.push_back(sltx::RunProgressText(textId, n, total));
+        });
+        QObject::connect(controller_.get(), &CameraController::Idle, [this] { progress_.push_back(kIdle); });
+        QObject::connect(document_.get(), &CameraDocument::RunStopped,
+                         [this](const QString& text) { stopped_.push_back(text.toStdString()); });
+    }
+    void Wait() { ASSERT_TRUE(sltx::test::WaitForCamera(*controller_)); }
+    void FillSession(int32_t value) {
+        OnSession(*controller_, [value](CameraSession& session) {
+            for (int i = 0; i < sltx::reg::kCount; ++i) session.Values().SetValue(i, value);
+        });
+    }
+
+    RecordingHostUi ui_;
+    std::unique_ptr<SimulatedCamera> camera_;
+    std::unique_ptr<CameraController> controller_;
+    std::unique_ptr<CameraDocument> document_;
+    std::vector<Activity> activity_;
+    std::vector<std::string> progress_;
+    std::vector<std::string> stopped_;
+};
+
+TEST_F(CameraDocumentTest, ReceiveAllStopsAtTheFirstFailureKeepingEarlierValues) {
     constexpr int32_t kSentinel = -5;
-    for (int i = 0; i < sltx::reg::kCount; ++i) data_->Values().SetValue(i, kSentinel);
-    StopAnsweringAfter(20);
-    EXPECT_EQ(document_->ReceiveAll(), -sltx::status::kTimeout);
-    for (int i = 0; i < 20; ++i) EXPECT_NE(data_->Values().GetValue(i), kSentinel) << "index " << i;
-    for (int i = 20; i < sltx::reg::kCount; ++i) EXPECT_EQ(data_->Values().GetValue(i), kSentinel) << "index " << i;
+    FillSession(kSentinel);
+    StopAnsweringAfter(*camera_, 20);
+    document_->ReceiveAll();
+    Wait();
+    for (int i = 0; i < 20; ++i) EXPECT_NE(document_->GetValue(i), kSentinel) << "index " << i;
+    for (int i = 20; i < sltx::reg::kCount; ++i) EXPECT_EQ(document_->GetValue(i), kSentinel) << "index " << i;
     ASSERT_EQ(ui_.boxes.size(), 1u);
     EXPECT_EQ(ui_.boxes[0].text, "ERROR - Communication time out detected.\nCheck the connection.");
     EXPECT_EQ(ui_.boxes[0].icon, sltx::MsgIcon::Stop);
     EXPECT_EQ(ui_.boxes[0].buttons, sltx::MsgButtons::Ok);
-    EXPECT_TRUE(ui_.statusTexts.empty());  // no main window: no progress
+    EXPECT_TRUE(stopped_.empty()) << "a failure is not a stop";
 }
 
-TEST_F(CameraTest, FailedWriteKeepsTheValueAndReportsOnce) {
-    SetSilent(true);
-    EXPECT_EQ(document_->SendRegister(5, 9), -sltx::status::kTimeout);
-    EXPECT_EQ(data_->Values().GetValue(5), 0);
+TEST_F(CameraDocumentTest, FailedWriteKeepsTheValueAndReportsOnce) {
+    SetSilent(*camera_, true);
+    // The caller hears of the failure after its error box.
+    std::optional<int32_t> written;
+    size_t boxesBefore = 0;
+    document_->SendRegister(document_.get(), 5, 9, [&](const sltx::Result<bool>& r) {
+        written = Changed(r);
+        boxesBefore = ui_.boxes.size();
+    });
+    Wait();
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, -sltx::status::kTimeout);
+    EXPECT_EQ(boxesBefore, 1u);
+    EXPECT_EQ(document_->GetValue(5), 0);
+    EXPECT_FALSE(document_->IsModified());
     EXPECT_EQ(ui_.boxes.size(), 1u);
-    SetSilent(false);
-    EXPECT_EQ(Changed(data_->WriteRegister(5, 9)), 1);
-    EXPECT_EQ(Changed(data_->ReadRegister(5)), 0);
+    SetSilent(*camera_, false);
+    EXPECT_EQ(SendAndWait(*document_, 5, 9), 1);
+    EXPECT_TRUE(document_->IsModified());
+    EXPECT_EQ(ReceiveAndWait(*document_, 5), 0);
+    EXPECT_EQ(document_->GetValue(5), 9);
     EXPECT_EQ(ui_.boxes.size(), 1u);
 }
 
-TEST_F(CameraTest, WrappersShowProgressOnlyWithAMainWindow) {
-    EXPECT_EQ(document_->SendRegister(5, 3), 1);
-    EXPECT_EQ(document_->ReceiveRegister(7), 0);
-    EXPECT_EQ(document_->SendAll(), 0);
+// Setting the session up on the camera's thread is waited for on the spot:
+// it leaves nothing behind that would count against the requests after it.
+TEST_F(CameraDocumentTest, SessionSetUpIsNotCountedAsQueuedWork) {
+    for (int round = 0; round < 3; ++round) {
+        OnSession(*controller_, [](CameraSession&) {});
+        std::optional<int32_t> written;
+        document_->SendRegister(document_.get(), 5, round + 1,
+                                [&written](const sltx::Result<bool>& r) { written = Changed(r); });
+        Wait();
+        EXPECT_EQ(written, 1) << "idle only once the write completed, round " << round;
+    }
+}
+
+// Each request tells the status bar what it does; the document sets no
+// status text itself (the main window shows what the camera reports).
+TEST_F(CameraDocumentTest, RequestsReportTheirActivity) {
+    EXPECT_EQ(SendAndWait(*document_, 5, 3), 1);
+    EXPECT_EQ(ReceiveAndWait(*document_, 7), 0);
+    document_->SendAll();
+    Wait();
+    EXPECT_EQ(activity_, (std::vector<Activity>{{"Sending Shutter Speed data to camera...", false},
+                                                {"Uploading Shutter Speed data from camera...", false},
+                                                {"", true}}))
+        << "a run can be stopped; its text comes with its count";
     EXPECT_TRUE(ui_.statusTexts.empty());
-    ui_.hasMainWindow = true;
-    EXPECT_EQ(document_->SendRegister(5, 4), 1);
-    EXPECT_EQ(document_->ReceiveRegister(7), 0);
-    EXPECT_EQ(ui_.statusTexts, (std::vector<std::string>{"Sending Shutter Speed data to camera...",
-                                                         "Uploading Shutter Speed data from camera..."}));
     EXPECT_TRUE(ui_.boxes.empty());
 }
 
-// The all-register runs count their exchanges: one text per exchange, in
-// order, "Ready" once the run is over; a failed run stops counting where it failed.
-TEST_F(CameraTest, AllRegisterRunsShowEachExchangeAsNofN) {
-    ui_.hasMainWindow = true;
+// The all-register runs count their exchanges: one report per exchange, in
+// order, then the camera is idle; a failed run stops counting where it failed.
+TEST_F(CameraDocumentTest, AllRegisterRunsShowEachExchangeAsNofN) {
     struct Run {
-        std::function<int32_t()> run;
+        std::function<void()> run;
         std::string text;
         int exchanges;
     };
-    const Run runs[] = {{[&] { return document_->SendAll(); }, "Sending data to camera... ", 36},
-                        {[&] { return document_->ReceiveAll(); }, "Uploading data from camera... ", 71}};
+    const Run runs[] = {{[&] { document_->SendAll(); }, "Sending data to camera... ", 36},
+                        {[&] { document_->ReceiveAll(); }, "Uploading data from camera... ", 71}};
     for (const Run& r : runs) {
-        ui_.statusTexts.clear();
-        EXPECT_GE(r.run(), 0);
-        ASSERT_EQ(ui_.statusTexts.size(), static_cast<size_t>(r.exchanges + 1)) << r.text;
+        progress_.clear();
+        r.run();
+        Wait();
+        ASSERT_EQ(progress_.size(), static_cast<size_t>(r.exchanges + 1)) << r.text;
         for (int n = 1; n <= r.exchanges; ++n) {
-            EXPECT_EQ(ui_.statusTexts[static_cast<size_t>(n - 1)],
+            EXPECT_EQ(progress_[static_cast<size_t>(n - 1)],
                       r.text + std::to_string(n) + " of " + std::to_string(r.exchanges));
         }
-        EXPECT_EQ(ui_.statusTexts.back(), "Ready");
+        EXPECT_EQ(progress_.back(), kIdle);
     }
-    Start({});   // a fresh camera, which stops answering after 20 frames
-    ui_.statusTexts.clear();
-    StopAnsweringAfter(20);
-    EXPECT_LT(document_->ReceiveAll(), 0);
-    ASSERT_EQ(ui_.statusTexts.size(), 22u);   // 1 to 21 of 71 (the 21st failed), then "Ready"
-    EXPECT_EQ(ui_.statusTexts[20], "Uploading data from camera... 21 of 71");
-    EXPECT_EQ(ui_.statusTexts.back(), "Ready");
+    EXPECT_TRUE(ui_.boxes.empty());
+    Start();   // a fresh camera, which stops answering after 20 frames
+    progress_.clear();
+    StopAnsweringAfter(*camera_, 20);
+    document_->ReceiveAll();
+    Wait();
+    ASSERT_EQ(progress_.size(), 22u);   // 1 to 21 of 71 (the 21st failed), then idle
+    EXPECT_EQ(progress_[20], "Uploading data from camera... 21 of 71");
+    EXPECT_EQ(progress_.back(), kIdle);
+}
+
+// Read From Camera stopped part-way: the rows read so far stay and the
+// document no longer matches its file; the status bar says how far it got.
+TEST_F(CameraDocumentTest, AStoppedReadKeepsTheRowsItReadAndSaysHowFar) {
+    sltx::sim::SimOptions slow;
+    slow.paceBaud = 9600;   // a read-all takes well over a second
+    Start(slow);
+    constexpr int32_t kSentinel = -5;
+    constexpr int kStopAt = 10;
+    FillSession(kSentinel);
+    QObject::connect(controller_.get(), &CameraController::RunProgress, [this](int, int n, int) {
+        if (n == kStopAt) controller_->StopRun();
+    });
+    document_->ReceiveAll();
+    Wait();
+    EXPECT_TRUE(ui_.boxes.empty()) << "a stop is not an error";
+    ASSERT_EQ(stopped_.size(), 1u);
+    std::smatch m;
+    const std::regex text(R"(Uploading data from camera\.\.\. stopped after (\d+) of 71)");
+    ASSERT_TRUE(std::regex_match(stopped_[0], m, text)) << stopped_[0];
+    const int done = std::stoi(m[1]);
+    EXPECT_GE(done, kStopAt);
+    EXPECT_LT(done, 71);
+    // The rows go in table order, and every row but the last is readable: the first done indices were read.
+    for (int i = 0; i < done; ++i) EXPECT_NE(document_->GetValue(i), kSentinel) << "index " << i;
+    for (int i = done; i < sltx::reg::kCount; ++i) EXPECT_EQ(document_->GetValue(i), kSentinel) << "index " << i;
+    EXPECT_TRUE(document_->IsModified());
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-#include "camera/CameraSession.h"
+#include "document/CameraController.h"
 #include "document/CameraDocument.h"
 #include "camera/RegisterTable.h"
 #include "panel/ControlPanel.h"
@@ -102,8 +102,8 @@ TEST(PanelForm, VisibleControlsDoNotOverlapAndStayOnTheForm) {
 
 TEST(PanelForm, NoCaptionOrValueIsClipped) {
     sltx::test::RecordingHostUi ui;
-    CameraSession session;
-    CameraDocument doc(session);
+    CameraController camera;
+    CameraDocument doc(camera);
     ControlPanel view(&doc);
     view.InitializePanel();
     const sltx::DialogLayout& form = sltx::panelform::Layout();

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -20,11 +22,14 @@
 #include <unistd.h>
 
 #include "TempWorkingDir.h"
+#include "document/CameraController.h"
 #include "document/CameraDocument.h"
 #include "widgets/SpinButton.h"
 #include "camera/CameraSession.h"
 #include "panel/AdjustLog.h"
 #include "panel/ControlPanel.h"
+#include "support/CameraGate.h"
+#include "support/CameraWait.h"
 #include "support/RecordingHostUi.h"
 #include "support/SimulatedCamera.h"
 
@@ -39,36 +44,50 @@ namespace area = sltx::sim::area;
 
 using sltx::test::FastTimeouts;
 
+// A camera that answers slowly: each byte it sends takes 33 ms, so a write
+// (an ACK for its enquiry, one for its frame) lasts over 30 ms, well inside
+// the fast time-outs.
+constexpr uint32_t kSlowCameraBaud = 300;
+
 class PanelViewTest : public ::testing::Test {
 protected:
     void TearDown() override {
         view_.reset();
         doc_.reset();
-        session_.reset();
+        controller_.reset();
     }
 
     // Starts a camera, reads it as the program does at start-up and shows the
-    // panel. Every start has a session of its own: no value is left from before.
+    // panel. Every start has a controller of its own: no value is left from before.
     void Start(sltx::sim::SimOptions options = {}, bool readCamera = true) {
+        TearDown();
         camera_ = std::make_unique<SimulatedCamera>(options);
         ASSERT_TRUE(camera_->IsRunning()) << camera_->Error();
-        view_.reset();
-        doc_.reset();
-        session_ = std::make_unique<CameraSession>();
-        session_->Connection().SetTimeouts(FastTimeouts());
-        const sltx::Status opened = session_->Connection().OpenDevice(camera_->SlavePath(), 9600);
+        controller_ = std::make_unique<CameraController>();
+        sltx::Status opened;
+        RegisterRunResult read;
+        sltx::test::OnSession(*controller_, [&](CameraSession& session) {
+            session.Connection().SetTimeouts(FastTimeouts());
+            opened = session.Connection().OpenDevice(camera_->SlavePath(), 9600);
+            if (opened.Ok() && readCamera) read = session.ReadAll();
+        });
         ASSERT_TRUE(opened.Ok()) << opened.Message();
-        if (readCamera) {
-            const RegisterRunResult read = session_->ReadAll();
-            ASSERT_TRUE(read.Ok()) << read.status.Message();
-        }
-        doc_ = std::make_unique<CameraDocument>(*session_);
+        ASSERT_TRUE(read.Ok()) << read.status.Message();
+        doc_ = std::make_unique<CameraDocument>(*controller_);
         view_ = std::make_unique<ControlPanel>(doc_.get());
         QObject::connect(doc_.get(), &CameraDocument::UpdateAllViews, view_.get(), &ControlPanel::UpdatePanel);
         view_->InitializePanel();
         view_->show();
         camera_->ClearPayloads();
         ui_.boxes.clear();
+    }
+
+    // Until every queued camera request has run and completed.
+    void Wait() { ASSERT_TRUE(sltx::test::WaitForCamera(*controller_)); }
+    // A register written through the document, waited for.
+    void Send(int index, int value) {
+        doc_->SendRegister(doc_.get(), index, value);
+        Wait();
     }
 
     void SetFault(auto change) {
@@ -89,6 +108,13 @@ protected:
             if (p.substr(4, 2) != "81" && p.substr(4, 2) != "90") out.push_back(p.substr(4, 2) + ":" + p.substr(6, 2));
         return out;
     }
+    // The values written to one area:address, in order (two-byte registers).
+    std::vector<int> WordsWrittenTo(const std::string& areaAddress) {
+        std::vector<int> out;
+        for (const std::string& p : camera_->Payloads())
+            if (p.substr(4, 4) == areaAddress) out.push_back(std::stoi(p.substr(8, 4), nullptr, 16));
+        return out;
+    }
     int ReadsOf(const std::string& areaAddress) {
         int n = 0;
         for (const std::string& p : camera_->Payloads()) n += p.substr(4, 4) == areaAddress;
@@ -98,7 +124,7 @@ protected:
     TempWorkingDir dir_;
     RecordingHostUi ui_;
     std::unique_ptr<SimulatedCamera> camera_;
-    std::unique_ptr<CameraSession> session_;
+    std::unique_ptr<CameraController> controller_;
     std::unique_ptr<CameraDocument> doc_;
     std::unique_ptr<ControlPanel> view_;
 };
@@ -139,6 +165,7 @@ TEST_F(PanelViewTest, RefreshShowsTheCameraAndHidesTheFactoryBlock) {
     EXPECT_EQ(qobject_cast<QLabel*>(view_->Control(1149))->text(), "SL-TX900NCK");
     // A refresh reads stored values only.
     view_->UpdatePanel();
+    EXPECT_TRUE(controller_->IsIdle());
     EXPECT_TRUE(camera_->Payloads().empty());
 }
 
@@ -173,6 +200,7 @@ TEST_F(PanelViewTest, ModelRuleFollowsTheModelName) {
 TEST_F(PanelViewTest, RadioClickWritesAndAFailureRestoresThePanel) {
     Start();
     Button(1069)->click();   // BURST
+    Wait();
     EXPECT_EQ(Common(0x04), 3u);
     EXPECT_EQ(Written(), (std::vector<std::string>{"01:04"}));
     EXPECT_TRUE(Enabled(1057)) << "burst controls follow BURST";
@@ -181,17 +209,22 @@ TEST_F(PanelViewTest, RadioClickWritesAndAFailureRestoresThePanel) {
 
     // The chosen button clicked again sends the value again.
     Button(1069)->click();
+    Wait();
     EXPECT_EQ(Written().size(), 2u);
 
     Button(1018)->click();   // 3AREA
+    Wait();
     for (int id : {1195, 1197, 1112, 1154}) EXPECT_TRUE(Enabled(id)) << id;
     for (int id : {1198, 1202, 1157, 1182}) EXPECT_FALSE(Enabled(id)) << id;
     Button(1185)->click();   // FULL
+    Wait();
     EXPECT_FALSE(Enabled(1177));
 
     // A camera that stops answering: error box, and the previous choice comes back.
     SetFault([](auto& o) { o.silent = true; });
     Button(1068)->click();   // 1TRIG
+    EXPECT_TRUE(Button(1068)->isChecked()) << "the click shows at once";
+    Wait();
     ASSERT_EQ(ui_.boxes.size(), 1u);
     EXPECT_EQ(ui_.boxes[0].icon, sltx::MsgIcon::Stop);
     EXPECT_TRUE(Button(1069)->isChecked());
@@ -203,10 +236,12 @@ TEST_F(PanelViewTest, RadioClickWritesAndAFailureRestoresThePanel) {
 TEST_F(PanelViewTest, ShutterRadiosAndTheVariableShutter) {
     Start();
     Button(1014)->click();   // VARIABLE is 255
+    Wait();
     EXPECT_EQ(Common(0x08), 255u);
     EXPECT_TRUE(Enabled(1046));
     Button(1067)->click();   // FIXED
     Button(1068)->click();   // 1TRIG: every shutter control off, the step slider included
+    Wait();
     for (int id : {1005, 1014, 1046, 1047, 1107, 1108, 1033, 1035, 1034, 1166}) EXPECT_FALSE(Enabled(id)) << id;
     // A full refresh runs the shutter rule last: the variable shutter comes back.
     view_->UpdatePanel();
@@ -214,23 +249,27 @@ TEST_F(PanelViewTest, ShutterRadiosAndTheVariableShutter) {
     EXPECT_FALSE(Enabled(1014));
 }
 
-TEST_F(PanelViewTest, SliderStepsWriteAndFailuresKeepThumbAndLabel) {
+TEST_F(PanelViewTest, SliderStepsWriteAndAFailureShowsTheStoredValueAgain) {
     Start();
     QScrollBar* burst = Slider(1057);
-    doc_->SendRegister(4, 1020);
+    Send(4, 1020);
     view_->UpdatePanel();
     camera_->ClearPayloads();
 
     burst->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(burst->value(), 1030);
     EXPECT_EQ(LabelText(1056), " 1030 ");
+    Wait();
     EXPECT_EQ(Common(0x07), 1030u);
     burst->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    Wait();
     EXPECT_EQ(Common(0x07), 1029u);
     burst->setSliderPosition(65530);   // a drag with tracking
+    Wait();
     EXPECT_EQ(Common(0x07), 65530u);
     burst->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(burst->value(), 65535) << "a page step stops at the maximum";
+    Wait();
     EXPECT_EQ(Common(0x07), 65535u);
 
     // Top, bottom and end of scrolling write nothing.
@@ -238,6 +277,7 @@ TEST_F(PanelViewTest, SliderStepsWriteAndFailuresKeepThumbAndLabel) {
     burst->triggerAction(QAbstractSlider::SliderToMinimum);
     burst->triggerAction(QAbstractSlider::SliderToMaximum);
     view_->OnHorizontalScroll(Action::EndScroll, 5, burst);
+    EXPECT_TRUE(controller_->IsIdle()) << "nothing queued";
     EXPECT_TRUE(camera_->Payloads().empty());
     EXPECT_EQ(burst->value(), 65535);
     EXPECT_EQ(burst->sliderPosition(), 65535);
@@ -245,11 +285,16 @@ TEST_F(PanelViewTest, SliderStepsWriteAndFailuresKeepThumbAndLabel) {
     // Gain: label in the gain format.
     Slider(1024)->setSliderPosition(128);
     EXPECT_EQ(LabelText(1025), "x1.5000");
+    Wait();
     EXPECT_EQ(Common(0x0C), 128u);
 
-    // A failed write: error box, thumb and label stay.
+    // A failed write: the step shows at once; then the error box, and thumb
+    // and label go back to the value the camera holds.
     SetFault([](auto& o) { o.silent = true; });
     burst->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(burst->value(), 65525);
+    EXPECT_EQ(LabelText(1056), " 65525 ");
+    Wait();
     EXPECT_EQ(ui_.boxes.size(), 1u);
     EXPECT_EQ(burst->value(), 65535);
     EXPECT_EQ(burst->sliderPosition(), 65535);
@@ -260,13 +305,126 @@ TEST_F(PanelViewTest, SliderStepsWriteAndFailuresKeepThumbAndLabel) {
 TEST_F(PanelViewTest, DragWritesEveryPositionAndTheReleaseOnceMore) {
     Start();
     QScrollBar* gain = Slider(1024);
+    // Each position waited for: none replaces another in the queue.
     gain->setSliderDown(true);
     gain->setSliderPosition(100);
+    Wait();
     gain->setSliderPosition(101);
+    Wait();
     gain->setSliderDown(false);
+    Wait();
     EXPECT_EQ(Written(), (std::vector<std::string>{"01:0C", "01:0C", "01:0C"}));
     EXPECT_EQ(Common(0x0C), 101u);
     EXPECT_EQ(LabelText(1025), "x1.3945");
+}
+
+// A held arrow against a camera slower than the arrow's repeat: every step
+// shows at once, a newer value replaces the write still queued, and the
+// camera ends with the value shown, never past it.
+TEST_F(PanelViewTest, HeldArrowAgainstASlowCameraDoesNotOvershoot) {
+    Start();
+    SetFault([](auto& o) { o.paceBaud = kSlowCameraBaud; });
+    QScrollBar* burst = Slider(1057);
+    constexpr int kSteps = 100;
+    const int shown = burst->value() + kSteps;
+    for (int i = 0; i < kSteps; ++i) burst->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(burst->value(), shown);
+    EXPECT_EQ(LabelText(1056), QStringLiteral(" %1 ").arg(shown));
+    Wait();
+    EXPECT_EQ(Common(0x07), static_cast<uint32_t>(shown));
+    EXPECT_EQ(doc_->GetValue(4), shown);
+    EXPECT_EQ(burst->value(), shown);
+    const std::vector<int> written = WordsWrittenTo("0107");
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), shown);
+    EXPECT_TRUE(std::is_sorted(written.begin(), written.end())) << "no older value after a newer one";
+    EXPECT_LT(written.size(), static_cast<size_t>(kSteps / 10)) << "queued writes were replaced";
+    EXPECT_TRUE(ui_.boxes.empty());
+}
+
+// The arrow held down with the mouse against a camera that does not answer:
+// the failed write stops the repeat, and the slider shows the stored value.
+TEST_F(PanelViewTest, AFailedWriteStopsAHeldArrow) {
+    Start();
+    QScrollBar* black = Slider(1028);
+    const int stored = black->value();
+    SetFault([](auto& o) { o.silent = true; });
+    const QPoint addArrow(black->width() - 2, black->height() / 2);   // the right-hand arrow
+    QTest::mousePress(black, Qt::LeftButton, Qt::NoModifier, addArrow);
+    EXPECT_EQ(black->value(), stored + 1) << "the first step shows at once";
+    Wait();
+    EXPECT_FALSE(ui_.boxes.empty());
+    EXPECT_EQ(black->value(), stored);
+    // Still held, well past the repeat's first delay: no further step.
+    constexpr int kLongerThanTheRepeatDelayMs = 1000;
+    QTest::qWait(kLongerThanTheRepeatDelayMs);
+    EXPECT_TRUE(controller_->IsIdle());
+    EXPECT_EQ(black->value(), stored);
+    EXPECT_EQ(LabelText(1029), QStringLiteral("%1/255").arg(stored));
+    QTest::mouseRelease(black, Qt::LeftButton, Qt::NoModifier, addArrow);
+}
+
+// A step fails while the next one waits in the queue, and the camera answers
+// again before that one goes out: the slider first shows the stored value,
+// then the value the camera took.
+TEST_F(PanelViewTest, AWriteThatGoesThroughAfterAFailedOneShowsAgain) {
+    Start();
+    QScrollBar* black = Slider(1028);
+    const int stored = black->value();
+    bool started = false;
+    QObject::connect(controller_.get(), &CameraController::ActivityChanged, [&started] { started = true; });
+    SetFault([](auto& o) { o.silent = true; });
+    black->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    ASSERT_TRUE(QTest::qWaitFor([&started] { return started; }));   // the first write is under way
+    controller_->Post(nullptr, [this](CameraSession&, const sltx::RunControl&) {
+        SetFault([](auto& o) { o.silent = false; });
+        return CameraController::Completion{};
+    });
+    black->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(black->value(), stored + 2);
+    Wait();
+    EXPECT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(Common(0x17), static_cast<uint32_t>(stored + 2));
+    EXPECT_EQ(black->value(), stored + 2);
+    EXPECT_EQ(LabelText(1029), QStringLiteral("%1/255").arg(stored + 2));
+}
+
+// Area 1's writes queued behind a long exchange: the newest move replaces the
+// queued one, and the camera ends with the pair the panel shows, the last
+// line on the sensor, whatever the replaced moves had changed.
+TEST_F(PanelViewTest, QueuedAreaOneMovesLeaveTheCameraWithThePairShown) {
+    struct Move {
+        int slider, value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Move> moves;
+        int start, width;   // shown after the moves
+    };
+    const Case cases[] = {
+        {"a move that narrowed the width, replaced by one that did not", {{1112, 1000}, {1112, 999}}, 999, 89},
+        {"a width move between two start moves", {{1112, 1000}, {1113, 500}, {1112, 580}}, 580, 500},
+    };
+    for (const Case& c : cases) {
+        sltx::sim::SimOptions options;
+        options.model = "SL-TX700NCK";   // 1088 lines
+        Start(options);
+        Send(19, 1);
+        Send(20, 200);
+        view_->UpdatePanel();
+        camera_->ClearPayloads();
+        {
+            const sltx::test::CameraGate busy(*controller_);
+            for (const Move& m : c.moves) view_->OnVerticalScroll(Action::ThumbPosition, m.value, Slider(m.slider));
+        }
+        Wait();
+        EXPECT_EQ(Slider(1112)->value(), c.start) << c.name;
+        EXPECT_EQ(Slider(1113)->value(), c.width) << c.name;
+        EXPECT_EQ(Common(0x1F), static_cast<uint32_t>(c.start)) << c.name;
+        EXPECT_EQ(Common(0x20), static_cast<uint32_t>(c.width)) << c.name;
+        EXPECT_EQ(Written().size(), 2u) << c.name << ": one write of the pair";
+        EXPECT_TRUE(ui_.boxes.empty()) << c.name;
+    }
 }
 
 TEST_F(PanelViewTest, WheelMovesOneLinePerNotch) {
@@ -276,6 +434,7 @@ TEST_F(PanelViewTest, WheelMovesOneLinePerNotch) {
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(black, &wheel);
     EXPECT_EQ(black->value(), 3);
+    Wait();
     EXPECT_EQ(Common(0x17), 3u);
     EXPECT_EQ(LabelText(1029), "3/255");
 }
@@ -302,12 +461,13 @@ TEST_F(PanelViewTest, AreaOneKeepsItsLinesOnTheSensor) {
         sltx::sim::SimOptions options;
         options.model = c.model;
         Start(options);
-        doc_->SendRegister(19, c.start);
-        doc_->SendRegister(20, c.width);
-        doc_->SendRegister(22, 1088);
+        Send(19, c.start);
+        Send(20, c.width);
+        Send(22, 1088);
         view_->UpdatePanel();
         camera_->ClearPayloads();
         view_->OnVerticalScroll(Action::ThumbPosition, c.value, Slider(c.slider));
+        Wait();
         EXPECT_EQ(Written(), c.writes) << c.model << " " << c.slider << " " << c.value;
         EXPECT_EQ(Slider(c.slider)->value(), c.value);
         EXPECT_EQ(Common(0x1F), c.startAfter);
@@ -321,7 +481,7 @@ TEST_F(PanelViewTest, AreaOneLabelsFollowTheCoupledWrite) {
     sltx::sim::SimOptions options;
     options.model = "SL-TX700NCK";
     Start(options);
-    doc_->SendRegister(20, 200);
+    Send(20, 200);
     view_->UpdatePanel();
     view_->OnVerticalScroll(Action::ThumbTrack, 1000, Slider(1112));
     EXPECT_EQ(Slider(1113)->value(), 89);
@@ -329,16 +489,18 @@ TEST_F(PanelViewTest, AreaOneLabelsFollowTheCoupledWrite) {
     EXPECT_EQ(LabelText(1030), " 1000 ");
     // Line steps on a vertical slider: up is towards the first line.
     Slider(1112)->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    Wait();
     EXPECT_EQ(doc_->GetValue(19), 999);
 }
 
 TEST_F(PanelViewTest, FactoryResetPollsThenReadsEverything) {
     Start();   // the simulator reports 1 for three polls
-    doc_->SendRegister(8, 500);
+    Send(8, 500);
     view_->UpdatePanel();
     EXPECT_EQ(LabelText(1025), "x2.9531");
     camera_->ClearPayloads();
     Button(1156)->click();
+    Wait();
     EXPECT_EQ(ReadsOf("8145"), 4 + 1) << "three polls with 1, one with 0, then the full read";
     EXPECT_EQ(ReadsOf("810C"), 1);
     EXPECT_EQ(doc_->GetValue(8), 0);
@@ -349,10 +511,11 @@ TEST_F(PanelViewTest, FactoryResetGivesUpAfterFiftyPolls) {
     sltx::sim::SimOptions options;
     options.factoryPolls = 1000;
     Start(options);
-    doc_->SendRegister(8, 500);
+    Send(8, 500);
     view_->UpdatePanel();
     camera_->ClearPayloads();
     Button(1156)->click();
+    Wait();
     EXPECT_EQ(ReadsOf("8145"), 50);
     EXPECT_EQ(ReadsOf("810C"), 0) << "no full read";
     EXPECT_EQ(LabelText(1025), "x2.9531");
@@ -363,7 +526,7 @@ TEST_F(PanelViewTest, FactoryResetStopsAtTheFirstFailedPoll) {
     sltx::sim::SimOptions options;
     options.factoryPolls = 1000;
     Start(options);
-    doc_->SendRegister(8, 500);
+    Send(8, 500);
     view_->UpdatePanel();
     camera_->ClearPayloads();
     ui_.boxes.clear();
@@ -371,6 +534,7 @@ TEST_F(PanelViewTest, FactoryResetStopsAtTheFirstFailedPoll) {
     const int answered = camera_->Stats().frames;
     SetFault([answered](auto& o) { o.stopAfter = answered + 1; });
     Button(1156)->click();
+    Wait();
     EXPECT_EQ(Written(), (std::vector<std::string>{"01:45"}));
     EXPECT_EQ(ui_.boxes.size(), 1u) << "one failed read, no further polls";
     EXPECT_EQ(LabelText(1025), "x2.9531") << "nothing read back, no refresh";
@@ -383,6 +547,7 @@ TEST_F(PanelViewTest, SerialNumberWrittenAndLogged) {
     EXPECT_TRUE(view_->EightDigits());
     qobject_cast<QLineEdit*>(view_->Control(1140))->setText("12X34567");
     Button(1142)->click();
+    Wait();
     EXPECT_TRUE(ui_.boxes.empty()) << (ui_.boxes.empty() ? "" : ui_.boxes[0].text);
     EXPECT_EQ(Written(), (std::vector<std::string>{"01:60", "10:10", "10:11", "10:12", "10:13"}));
     EXPECT_EQ(Common(0x60), 0x5A3Cu);
@@ -403,6 +568,7 @@ TEST_F(PanelViewTest, SerialNumberWrittenAndLogged) {
 
     // A second record: no second header.
     Button(1142)->click();
+    Wait();
     const std::string again = ReadFileBytes(sltx::panel::kAdjustLogPath);
     EXPECT_EQ(again.size(), log.size() + record.size());
 }
@@ -427,6 +593,7 @@ TEST_F(PanelViewTest, SerialEntryRejectedAfterTheKey) {
         camera_->ClearPayloads();
         ui_.boxes.clear();
         Button(1142)->click();
+        Wait();
         ASSERT_EQ(ui_.boxes.size(), 1u) << c.text;
         EXPECT_EQ(ui_.boxes[0].text, c.message);
         EXPECT_EQ(ui_.boxes[0].caption, "") << "the application title";
@@ -441,6 +608,7 @@ TEST_F(PanelViewTest, LockedCameraIsNotWritten) {
     Start(options);
     qobject_cast<QLineEdit*>(view_->Control(1140))->setText("7654321");
     Button(1142)->click();
+    Wait();
     ASSERT_EQ(ui_.boxes.size(), 2u);
     EXPECT_EQ(ui_.boxes[0].icon, sltx::MsgIcon::Stop);
     EXPECT_EQ(ui_.boxes[1].text, "This camera is not written the Serial Number.\nPlease tell design engineer.");
@@ -456,6 +624,7 @@ TEST_F(PanelViewTest, LogHeldByAnotherProgram) {
     ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
     qobject_cast<QLineEdit*>(view_->Control(1140))->setText("7654321");
     Button(1142)->click();
+    Wait();
     ASSERT_EQ(ui_.boxes.size(), 1u);
     EXPECT_EQ(ui_.boxes[0].text, "./SL-TX_AdjustData.csv is opend. Please close ./SL-TX_AdjustData.csv");
     EXPECT_EQ(ui_.boxes[0].caption, "Serial Number");
@@ -491,6 +660,7 @@ TEST_F(PanelViewTest, LogFailuresAreReportedNotSilent) {
     // A folder where the log should be: it cannot be opened.
     std::filesystem::create_directory(sltx::panel::kAdjustLogPath);
     Button(1142)->click();
+    Wait();
     ASSERT_EQ(ui_.boxes.size(), 1u);
     EXPECT_EQ(ui_.boxes[0].caption, "Serial Number");
     EXPECT_EQ(ui_.boxes[0].text.rfind("./SL-TX_AdjustData.csv cannot be opened: ", 0), 0u) << ui_.boxes[0].text;
@@ -506,8 +676,10 @@ TEST_F(PanelViewTest, LogFailuresAreReportedNotSilent) {
     small.rlim_cur = 60;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     Button(1142)->click();
+    const bool idle = sltx::test::WaitForCamera(*controller_);   // the record is written on the camera's thread
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, SIG_DFL);
+    ASSERT_TRUE(idle);
     ASSERT_EQ(ui_.boxes.size(), 1u);
     EXPECT_EQ(ui_.boxes[0].caption, "Serial Number");
     EXPECT_EQ(ui_.boxes[0].text.rfind("./SL-TX_AdjustData.csv could not be written completely: ", 0), 0u)
