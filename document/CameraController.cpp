@@ -85,6 +85,24 @@ void CameraController::RunAndWait(const Work& work) {
     if (r->completion) r->completion();
 }
 
+void CameraController::Withdraw(QObject* context, int replaceKey) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_queue.empty()) return;
+        const QueuedWork& last = m_queue.back();
+        if (last.contextKey != context || last.options.replaceKey != replaceKey) return;
+        m_queue.pop_back();
+    }
+    // Counted as done; Idle, if it comes, is told from the event loop.
+    if (--m_outstanding == 0) {
+        Queue(this, [this] {
+            if (m_outstanding != 0) return;
+            emit BusyChanged(false);
+            emit Idle();
+        });
+    }
+}
+
 void CameraController::StopRun() { m_stop = true; }
 
 void CameraController::Shutdown() {

@@ -89,6 +89,9 @@ public:
     // window, the end of the program, and tests that set up the session.
     void RunAndWait(const Work& work);
 
+    // A write with this key from context that is still queued last goes
+    // (a failed write of a slider takes the value that followed it along).
+    void Withdraw(QObject* context, int replaceKey);
     // The run under way ends between two exchanges (nothing else changes).
     void StopRun();
     // Closing: the run under way stops, nothing queued runs, and no

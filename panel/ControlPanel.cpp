@@ -346,6 +346,7 @@ void ControlPanel::OnSliderAction(QScrollBar* slider, int qtAction) {
 }
 
 void ControlPanel::OnSliderReleased(QScrollBar* slider) {
+    if (m_stoppingRepeat) return;
     const auto binding = sltx::panel::FindSlider(slider->objectName().toInt());
     if (!binding) return;
     if (binding->vertical) OnVerticalScroll(ScrollAction::ThumbPosition, slider->sliderPosition(), slider);
@@ -356,16 +357,31 @@ void ControlPanel::RestoreSlider(QScrollBar* slider) { slider->setSliderPosition
 
 void ControlPanel::StopRepeat(QScrollBar* slider) {
     // Disabling a slider stops its auto-repeat and releases the thumb, so a held
-    // arrow does not go on writing to a camera that just failed.
+    // arrow does not go on writing to a camera that just failed; a value queued
+    // behind the failed write goes too (the slider shows what the camera holds).
+    if (const auto binding = sltx::panel::FindSlider(slider->objectName().toInt()))
+        m_document->Camera().Withdraw(this, ReplaceKeyOf(binding->registerIndex));
     if (!slider->isEnabled()) return;
+    // The release this causes is not the user's: it writes nothing.
+    m_stoppingRepeat = true;
     slider->setEnabled(false);
     slider->setEnabled(true);
+    m_stoppingRepeat = false;
 }
 
 void ControlPanel::ShowStoredValue(QScrollBar* slider) {
     if (const auto binding = sltx::panel::FindSlider(slider->objectName().toInt()))
         ShowRegisterValue(binding->registerIndex, slider, Label(binding->labelId),
                           m_document->GetValue(binding->registerIndex));
+}
+
+int ControlPanel::ReplaceKeyOf(int registerIndex) const {
+    // Area 1's two sliders write as a pair under one key.
+    const auto start = sltx::panel::FindSlider(idc::kArea1StartSlider);
+    const auto width = sltx::panel::FindSlider(idc::kArea1WidthSlider);
+    if (start && width && (registerIndex == start->registerIndex || registerIndex == width->registerIndex))
+        return std::min(start->registerIndex, width->registerIndex);
+    return registerIndex;
 }
 
 quint64 ControlPanel::NoteWritePosted(int key) {
@@ -438,7 +454,7 @@ void ControlPanel::OnVerticalScroll(ScrollAction action, int thumbPosition, QScr
     options.activity = QString::fromStdString(sltx::FormatString(sltx::str::kSendingToCamera, GetRegisterName(index)));
     // Area 1's two sliders share one key: a queued write of the pair gives way
     // to the pair shown now, so the camera ends with what the panel shows.
-    const int key = partnerIndex ? std::min(index, *partnerIndex) : index;
+    const int key = partnerIndex ? ReplaceKeyOf(index) : index;
     options.replaceKey = key;
     const quint64 ticket = NoteWritePosted(key);
     m_document->Camera().Request<AreaWrite>(

@@ -84,6 +84,8 @@ private:
     void StopRepeat(QScrollBar* slider);
     // Thumb and label of a slider back to the stored value of its register.
     void ShowStoredValue(QScrollBar* slider);
+    // The key under which writes of a register replace each other while queued.
+    int ReplaceKeyOf(int registerIndex) const;
     // Notes a slider write posted under key; its ticket.
     quint64 NoteWritePosted(int key);
     bool IsNewestWrite(int key, quint64 ticket) const { return m_newestWrite.value(key) == ticket; }
@@ -112,4 +114,5 @@ private:
     // slider back); an older one leaves the slider to it.
     QHash<int, quint64> m_newestWrite;
     quint64 m_writesPosted = 0;
+    bool m_stoppingRepeat = false;   // StopRepeat's own release of the thumb
 };

@@ -168,6 +168,7 @@ void DefectsDialog::OnThresholdAction(QScrollBar* bar, QLabel* text, int index, 
 }
 
 void DefectsDialog::OnThresholdReleased(QScrollBar* bar, QLabel* text, int index) {
+    if (m_releasingBar) return;
     const auto target = defects::ThresholdScrollTarget(ScrollAction::ThumbPosition, bar->value(), bar->minimum(),
                                                        bar->maximum(), bar->sliderPosition());
     if (target) WriteThreshold(bar, text, index, *target);
@@ -185,9 +186,14 @@ void DefectsDialog::WriteThreshold(QScrollBar* bar, QLabel* text, int index, int
                 // setValue, not setSliderPosition: putting the thumb back is
                 // no slider action, so it writes nothing.
                 bar->setValue(stored);
-                // End a held page repeat or drag: the bar would otherwise go on stepping.
+                // A value queued behind the failed one goes too, and a held page
+                // repeat or drag ends: the bar would otherwise go on stepping.
+                // The release this causes is not the user's and writes nothing.
+                m_document->Camera().Withdraw(this, index);
+                m_releasingBar = true;
                 bar->setEnabled(false);
                 bar->setEnabled(true);
+                m_releasingBar = false;
                 return;
             }
             text->setText(Latin1(defects::ThresholdTextAfterScroll(stored)));

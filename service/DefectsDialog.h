@@ -52,5 +52,6 @@ private:
     QButtonGroup* m_correctionGroup = nullptr;
     QTimer m_pollTimer;
     bool m_pollInFlight = false;   // a poll's read is queued or running
+    bool m_releasingBar = false;   // a failed write's own release of a bar
     bool m_stopped = false;        // replaced or closing: no poll starts again
 };
