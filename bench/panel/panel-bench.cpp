@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "app/MainWindow.h"
+#include "document/CameraController.h"
 #include "document/CameraDocument.h"
-#include "widgets/BusyScope.h"
 #include "widgets/QtHostUi.h"
 #include "camera/CameraSession.h"
 #include "panel/ControlPanel.h"
@@ -123,26 +123,35 @@ void WaitForFirstPaint(QWidget* window) {
     window->repaint();
 }
 
+// Runs work on the camera's thread and waits for it.
+template <typename F>
+void OnCamera(CameraController& camera, F work) {
+    camera.RunAndWait([&work](CameraSession& session, const sltx::RunControl&) {
+        work(session);
+        return CameraController::Completion{};
+    });
+}
+
 int RunProgram(const QString& screenshot, bool startupChild) {
     QtHostUi host;
     sltx::SetHostUi(&host);
-    InProcessCamera camera;
-    // The program's session, joined to the host as the program joins it.
-    CameraSession session;
-    CameraConnection& connection = session.Connection();
-    connection.SetWaitHost(&host);
-    connection.SetExchangeListener([](bool busy) { busy ? sltx::BusyScope::Enter() : sltx::BusyScope::Leave(); });
-    sltx::BusyScope::SetWaitTurns(&connection.Turns());
+    InProcessCamera simulator;
+    // The program's camera on its own thread, and the document that follows it.
+    CameraController camera;
+    CameraDocument doc(camera);
     // The simulator is the device of its COM port, as in the program's simulation mode.
-    ::setenv(("SLTX_COM" + std::to_string(kSimulatedComPort)).c_str(), camera.SlavePath().c_str(), 1);
-    sltx::Status opened = connection.OpenPort(kSimulatedComPort, kBaudRate);
-    if (opened.Ok()) opened = session.ReadAll().status;
+    ::setenv(("SLTX_COM" + std::to_string(kSimulatedComPort)).c_str(), simulator.SlavePath().c_str(), 1);
+    // The start-up open and read, before any window, as the program waits for them.
+    sltx::Status opened;
+    OnCamera(camera, [&opened](CameraSession& session) {
+        opened = session.Connection().OpenPort(kSimulatedComPort, kBaudRate);
+        if (opened.Ok()) opened = session.ReadAll().status;
+    });
     if (opened.Failed()) {
         std::fprintf(stderr, "camera: %s\n", opened.Message().c_str());
-        sltx::BusyScope::SetWaitTurns(nullptr);
+        sltx::SetHostUi(nullptr);
         return 1;
     }
-    CameraDocument doc(session);
     auto frame = std::make_unique<MainWindow>(&doc, false);
     host.SetMainWindow(frame.get(), [window = frame.get()](const QString& text) { window->SetStatusText(text); });
     frame->Panel()->InitializePanel();
@@ -157,7 +166,11 @@ int RunProgram(const QString& screenshot, bool startupChild) {
     } else {
         ControlPanel* view = frame->Panel();
         const auto unchanged = TimeRefresh(view, nullptr, [](int) {});
-        const auto alternate = [&session](int round) { AlternateValues(session.Values(), round); };
+        // The stored values change on the camera's thread; the document has
+        // them from the snapshot before the timed refresh.
+        const auto alternate = [&camera](int round) {
+            OnCamera(camera, [round](CameraSession& session) { AlternateValues(session.Values(), round); });
+        };
         const auto changed = TimeRefresh(view, nullptr, alternate);
         const auto painted = TimeRefresh(view, frame.get(), alternate);
         Report("UpdatePanel, values unchanged", unchanged);
@@ -166,8 +179,7 @@ int RunProgram(const QString& screenshot, bool startupChild) {
     }
     host.SetMainWindow(nullptr);
     frame.reset();
-    connection.Close();
-    sltx::BusyScope::SetWaitTurns(nullptr);
+    OnCamera(camera, [](CameraSession& session) { session.Connection().Close(); });
     sltx::SetHostUi(nullptr);
     return status;
 }

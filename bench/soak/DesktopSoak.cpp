@@ -21,6 +21,7 @@
 #include "camera/CameraSession.h"
 #include "camera/RegisterTable.h"
 #include "panel/ControlPanel.h"
+#include "support/CameraWait.h"
 #include "support/SimulatedCamera.h"
 
 namespace sltx::soak {
@@ -34,6 +35,8 @@ constexpr double kBoxAnswerMs = 200;    // the driver answers a box within a few
 constexpr int kHighestComPort = 10;
 constexpr int kRedraws = 20;            // tries to find a live control
 constexpr int32_t kFactorySetRunning = 1;
+// Longest wait for the camera work of one action (a factory reset polls 50 times).
+constexpr int kActionWaitMs = 600000;
 
 // The frame payload that starts a factory reset: "Factory Set" written with 1.
 std::string StartFactoryResetPayload() {
@@ -116,8 +119,8 @@ bool DesktopSoak::Start(std::string& error) {
     m_driver = std::make_unique<test::ModalDriver>();
     m_app = std::make_unique<Application>("sltx-remote", std::vector<std::string>{});
     // Before the channel opens: the program's session gets the scaled time-outs.
-    m_session = &m_app->Session();
-    m_session->Connection().SetTimeouts(m_timeouts);
+    test::OnSession(m_app->Camera(),
+                    [this](CameraSession& session) { session.Connection().SetTimeouts(m_timeouts); });
     if (m_app->Start().has_value() || m_app->Window() == nullptr ||
         m_app->Window()->Panel() == nullptr) {
         error = "the desktop program did not start";
@@ -147,6 +150,8 @@ void DesktopSoak::CollectControls() {
         m_controls.push_back({nullptr, slider, "slider " + slider->objectName().toStdString()});
     }
 }
+
+const RegisterValues& DesktopSoak::Stored() const { return m_app->Camera().Snapshot().values; }
 
 size_t DesktopSoak::Draw(size_t count) { return static_cast<size_t>(m_random() % count); }
 
@@ -203,7 +208,13 @@ void DesktopSoak::Check(int number, const std::string& kind, double elapsedMs, i
         std::find(payloads.begin(), payloads.end(), StartFactoryResetPayload()) != payloads.end();
     for (int i = 0; i < reg::kCount; ++i) {
         const size_t k = static_cast<size_t>(i);
-        const int32_t stored = m_session->Values().GetValue(i);
+        const int32_t stored = Stored().GetValue(i);
+        const int32_t shown = m_app->Document()->GetValue(i);
+        if (shown != stored) {
+            ++m_figures.wrongValues;
+            Problem(number, kind, "row " + std::to_string(i) + " shown " + std::to_string(shown) + ", stored " +
+                                      std::to_string(stored));
+        }
         if (stored == storedBefore[k]) continue;
         const bool isTrue = stored == m_truthAfter[k] || (MovesOnItsOwn(i) && stored == m_truthBefore[k]) ||
                             (i == reg::kFactorySet && resetStarted && stored == kFactorySetRunning);
@@ -234,13 +245,19 @@ SoakFigures DesktopSoak::Run() {
         ++number;
         m_truthBefore = CameraTruth::Snapshot(*m_camera);
         RegisterSnapshot storedBefore{};
-        for (int i = 0; i < reg::kCount; ++i) storedBefore[static_cast<size_t>(i)] = m_session->Values().GetValue(i);
+        for (int i = 0; i < reg::kCount; ++i) storedBefore[static_cast<size_t>(i)] = Stored().GetValue(i);
         const int enquiriesBefore = m_camera->Stats().enquiries;
 
         const auto start = Clock::now();
         const std::string kind = Act();
-        QApplication::processEvents();   // what the action queued (repaints, the idle "Ready")
+        // The action queued its camera work; the window waits for none of it.
+        const bool idle = test::WaitForCamera(m_app->Camera(), kActionWaitMs);
         const double elapsedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        QApplication::processEvents();   // what the last completion queued (repaints, the idle "Ready")
+        if (!idle) {
+            ++m_figures.hangs;
+            Problem(number, kind, "the camera was not idle after " + std::to_string(kActionWaitMs) + " ms");
+        }
 
         m_truthAfter = CameraTruth::Snapshot(*m_camera);
         ++m_figures.operations;

@@ -3,10 +3,11 @@
 // main window) offscreen against a camera that fails at random, its control
 // panel driven at random through the controls' own public actions (a button's
 // click, a scroll bar's step), every message box answered automatically.
-// After every action: a value the program stored during it is the camera's
-// true value; no box it showed is the status message of a failure without a
-// cause (code 0 or 1);
-// the action ended within the protocol's bound for the exchanges it started.
+// After every action, once the program's camera is idle again: a value the
+// program stored during it is the camera's true value, and the document shows
+// what the session stored; no box it showed is the status message of a
+// failure without a cause (code 0 or 1); the camera work the action queued
+// ended within the protocol's bound for the exchanges it started.
 // After a warm-up, open descriptors must not grow and memory must stay flat.
 
 #include <QAbstractButton>
@@ -24,7 +25,7 @@
 #include "comm/ProtocolTimeouts.h"
 
 class Application;
-class CameraSession;
+class RegisterValues;
 
 namespace sltx::test {
 class ModalDriver;
@@ -70,6 +71,8 @@ private:
     void Check(int number, const std::string& kind, double elapsedMs, int enquiries,
                const RegisterSnapshot& storedBefore);
     void Problem(int number, const std::string& kind, const std::string& what);
+    // The values the program's session stored, as its camera last reported them.
+    const RegisterValues& Stored() const;
 
     DesktopSoakOptions m_options;
     ProtocolTimeouts m_timeouts;
@@ -78,7 +81,6 @@ private:
     std::unique_ptr<test::SimulatedCamera> m_camera;
     std::unique_ptr<test::ModalDriver> m_driver;
     std::unique_ptr<Application> m_app;
-    CameraSession* m_session = nullptr;   // the program's own, while it runs
     std::vector<Control> m_controls;
     RegisterSnapshot m_truthBefore{};
     RegisterSnapshot m_truthAfter{};
