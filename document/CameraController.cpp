@@ -66,6 +66,7 @@ void CameraController::RunAndWait(const Work& work) {
     // the camera's thread; the reply comes back through the promise.
     QueuedWork request;
     request.sequence = sequence;
+    request.waited = true;
     request.work = [this, &work, &done, sequence](CameraSession& session, const sltx::RunControl& run) -> Completion {
         auto r = std::make_shared<Reply>();
         r->completion = work(session, run);
@@ -146,6 +147,8 @@ void CameraController::WorkerLoop() {
         }
         const sltx::RunControl run(m_stop, std::move(progress));
         Completion completion = request.work(m_session, run);
+        // Counted in no outstanding request: nothing goes back through the event loop.
+        if (request.waited) continue;
         auto reply = std::make_shared<Reply>();
         reply->context = request.context;
         reply->completion = std::move(completion);

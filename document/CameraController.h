@@ -131,6 +131,8 @@ private:
         const QObject* contextKey = nullptr;
         Work work;
         Options options;
+        // RunAndWait's: its caller takes the completion and the snapshot itself.
+        bool waited = false;
     };
     struct Reply {
         QPointer<QObject> context;
