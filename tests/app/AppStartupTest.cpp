@@ -224,6 +224,7 @@ TEST_P(BoardChoiceTest, OpensTheCameraLinkLibraryAndReadsEvenWithAFile) {
         EXPECT_EQ(dlg.Chosen()->ComPort(), 0);
     };
     ASSERT_EQ(Start({dataFile.toStdString()}), kRunning);
+    ASSERT_TRUE(WaitForCamera(Camera()));   // the file's write was queued at the start
     EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
     EXPECT_TRUE(CameraLinkOpen());
     EXPECT_FALSE(Camera().Snapshot().portOpen);

@@ -199,6 +199,21 @@ TEST_F(CameraThread, CloseDuringAFailingWriteAsksToSaveAndEndsAfterTheExchangeWi
     EXPECT_EQ(host.boxes.size(), 1u) << host.boxes.back().text;
 }
 
+// The start-up's pattern: work run and waited for, then a request posted
+// before the event loop runs. The camera stays busy until that request has
+// completed.
+TEST_F(CameraThread, RequestPostedAfterRunAndWaitKeepsTheCameraBusyUntilItCompletes) {
+    SetSim(false, kSlowReplyUs);
+    sltx::test::OnSession(camera, [](CameraSession&) {});
+    sltx::test::OnSession(camera, [](CameraSession&) {});
+    bool completed = false;
+    camera.Request<bool>(
+        window.get(), [](CameraSession& session, const sltx::RunControl&) { return session.ReadRegister(0).Ok(); },
+        [&completed](const bool& read) { completed = read; });
+    ASSERT_TRUE(WaitForCamera(camera));
+    EXPECT_TRUE(completed);
+}
+
 enum class StopBy { Escape, CancelButton };
 
 class StopRun : public CameraThread, public ::testing::WithParamInterface<StopBy> {};
