@@ -67,7 +67,7 @@ MainWindow::MainWindow(CameraDocument* doc, bool developerMode, QWidget* parent)
     if (!developerMode) TrimInterfaceMenu();
     doc->SetOwnerWindow(this);
     connect(doc, &CameraDocument::InitialUpdate, m_panel, &ControlPanel::InitializePanel);
-    connect(doc, &CameraDocument::UpdateAllViews, m_panel, &ControlPanel::UpdatePanel);
+    connect(doc, &CameraDocument::UpdateAllViews, this, &MainWindow::UpdatePanelWhenIdle);
     connect(doc, &CameraDocument::RecentFilesChanged, this, &MainWindow::UpdateRecentFileMenu);
     UpdateRecentFileMenu();
     FollowCamera();
@@ -155,6 +155,26 @@ void MainWindow::FollowCamera() {
     stop->setShortcutContext(Qt::WindowShortcut);
     connect(stop, &QAction::triggered, this, &MainWindow::OnStopRun);
     addAction(stop);
+}
+
+void MainWindow::UpdatePanelWhenIdle() {
+    CameraController& camera = m_document->Camera();
+    if (camera.IsIdle()) {
+        m_panel->UpdatePanel();
+        return;
+    }
+    // A completion's values are those of its own request: writes the user
+    // queued behind it would be shown undone. The panel follows the stored
+    // values once the camera has caught up (at once after the last request).
+    if (m_panelUpdatePending) return;
+    m_panelUpdatePending = true;
+    connect(
+        &camera, &CameraController::Idle, this,
+        [this] {
+            m_panelUpdatePending = false;
+            m_panel->UpdatePanel();
+        },
+        Qt::SingleShotConnection);
 }
 
 void MainWindow::ShowActivity(const QString& text, bool stoppable) {

@@ -93,6 +93,8 @@ private:
     void FitOuterSizeToFrame();
     // The camera's work as the status bar and the panel show it.
     void FollowCamera();
+    // The document's values changed: the panel shows them once no request is left.
+    void UpdatePanelWhenIdle();
     void ShowActivity(const QString& text, bool stoppable);
     void ShowBusy(bool busy);
     // Once the user has agreed to close: the run stops, nothing queued goes
@@ -111,5 +113,6 @@ private:
     QAction* m_recentPlaceholder = nullptr;
     std::vector<QAction*> m_recentActions;
     bool m_outerSizeFitted = false;
+    bool m_panelUpdatePending = false;   // waiting for the camera's Idle
     bool m_closing = false;   // the user agreed to close; waiting for the camera's thread
 };

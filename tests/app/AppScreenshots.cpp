@@ -20,6 +20,7 @@
 #include "app/Application.h"
 #include "widgets/DialogBuilder.h"
 #include "res/ChannelSetupLayout.h"
+#include "support/CameraWait.h"
 #include "support/SimulatedCamera.h"
 #include "support/SysfsFixture.h"
 
@@ -55,6 +56,7 @@ TEST(AppScreenshots, SetupDialogAndMainWindow) {
     Application app("Vantor engineer mode", {});
     ASSERT_EQ(app.Start(), std::nullopt);
     EXPECT_TRUE(setupSaved);
+    ASSERT_TRUE(sltx::test::WaitForCamera(app.Camera()));
     // Idle ("Ready", the COM indicator) comes only from a blocking event loop.
     QEventLoop idle;
     QTimer::singleShot(kSettleMs, &idle, &QEventLoop::quit);

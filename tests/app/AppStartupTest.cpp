@@ -48,6 +48,8 @@
 #include "res/MainMenuLayout.h"
 #include "sim/Ser2netProcess.h"
 #include "sim/TlsCertificates.h"
+#include "panel/ControlPanel.h"
+#include "support/CameraWait.h"
 #include "support/SimulatedCamera.h"
 #include "support/SysfsFixture.h"
 
@@ -65,6 +67,7 @@ constexpr int kHighestComPort = 10;
 constexpr int kRunning = -1;
 
 using sltx::test::FastTimeouts;
+using sltx::test::WaitForCamera;
 
 // A value of the probe register in range and unlike its default.
 int32_t ProbeValue() {
@@ -111,20 +114,28 @@ protected:
     // is opened and read. The exit code of a program that ended at start-up,
     // or kRunning.
     int Start(std::vector<std::string> args = {}, std::string argv0 = "sltx-remote") {
-        session = nullptr;
         app = std::make_unique<Application>(std::move(argv0), std::move(args));
-        session = &app->Session();
-        session->Connection().SetTimeouts(FastTimeouts());
+        sltx::test::OnSession(app->Camera(),
+                              [](CameraSession& session) { session.Connection().SetTimeouts(FastTimeouts()); });
         return app->Start().value_or(kRunning);
     }
 
     MainWindow* Frame() const { return app->Window(); }
     CameraDocument* Doc() const { return app->Document(); }
-    // The application's session; it lives as long as the application, also
-    // after a start-up that ended (and closed the document) early.
-    CameraSession& Session() const {
-        EXPECT_NE(session, nullptr) << "no setup dialog has run";
-        return *session;
+    // The application's camera; it lives as long as the application, also
+    // after a start-up that ended early.
+    CameraController& Camera() const { return app->Camera(); }
+    // What the camera's session answers, asked on the camera's thread.
+    template <typename F>
+    auto Ask(F question) const {
+        decltype(question(std::declval<CameraSession&>())) answer{};
+        sltx::test::OnSession(Camera(), [&](CameraSession& session) { answer = question(session); });
+        return answer;
+    }
+    bool CameraLinkOpen() const { return Ask([](CameraSession& s) { return s.Connection().IsCameraLinkOpen(); }); }
+    // Sets the probe register's stored value in the session; the document follows.
+    void SetStored(int32_t value) {
+        sltx::test::OnSession(Camera(), [value](CameraSession& s) { s.Values().SetValue(kProbe, value); });
     }
     QString Path(const char* name) const { return home.path() + "/" + name; }
 
@@ -132,7 +143,6 @@ protected:
     sltx::test::SimulatedCamera camera;
     sltx::test::ModalDriver driver;
     std::unique_ptr<Application> app;
-    CameraSession* session = nullptr;
 };
 
 // --- setup dialog and channel ------------------------------------------------------
@@ -161,8 +171,8 @@ TEST_P(ComChoiceTest, OpensTheChosenPortAndReadsTheCamera) {
     };
     ASSERT_EQ(Start(), kRunning);
     EXPECT_TRUE(driver.boxes.empty());
-    EXPECT_TRUE(Session().Connection().IsPortOpen());
-    EXPECT_EQ(Session().Connection().Port(), c.port);
+    EXPECT_TRUE(Camera().Snapshot().portOpen);
+    EXPECT_EQ(Camera().Snapshot().port, c.port);
     const int fd = ::open(camera.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(fd, 0);
     termios tio{};
@@ -170,7 +180,7 @@ TEST_P(ComChoiceTest, OpensTheChosenPortAndReadsTheCamera) {
     ::close(fd);
     EXPECT_EQ(cfgetospeed(&tio), c.speed);
     // The start-up read brought the camera's value, and nothing marked the document.
-    EXPECT_EQ(Session().Values().GetValue(kProbe), ProbeValue());
+    EXPECT_EQ(Doc()->GetValue(kProbe), ProbeValue());
     EXPECT_FALSE(Doc()->IsModified());
     RunIdle();
     QLabel* indicator = Frame()->ComIndicator();
@@ -214,9 +224,10 @@ TEST_P(BoardChoiceTest, OpensTheCameraLinkLibraryAndReadsEvenWithAFile) {
         EXPECT_EQ(dlg.Chosen()->ComPort(), 0);
     };
     ASSERT_EQ(Start({dataFile.toStdString()}), kRunning);
+    ASSERT_TRUE(WaitForCamera(Camera()));   // the file's write was queued at the start
     EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
-    EXPECT_TRUE(Session().Connection().IsCameraLinkOpen());
-    EXPECT_FALSE(Session().Connection().IsPortOpen());
+    EXPECT_TRUE(CameraLinkOpen());
+    EXPECT_FALSE(Camera().Snapshot().portOpen);
     RunIdle();
     EXPECT_EQ(Frame()->ComIndicator()->text(), " ?");
     app.reset();
@@ -244,7 +255,7 @@ TEST_F(AppTest, BoardWhoseSerialPortDoesNotOpenShowsBoardOpenErrorThenThePortErr
     EXPECT_EQ(driver.boxes[0].title, "Error");
     EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(driver.boxes[1].text, "ERROR - Communication port not opened.");
-    EXPECT_FALSE(Session().Connection().IsOpen());
+    EXPECT_FALSE(Ask([](CameraSession& s) { return s.Connection().IsOpen(); }));
     ASSERT_NE(Frame(), nullptr);
 }
 
@@ -259,7 +270,7 @@ TEST_F(AppTest, OtherFactoryWithAnEmptyPathStartsWithoutAChannel) {
     // The failed load is reported, and the program runs all the same.
     ASSERT_FALSE(driver.boxes.empty());
     for (const auto& box : driver.boxes) EXPECT_EQ(box.icon, QMessageBox::Critical) << box.text.toStdString();
-    EXPECT_FALSE(Session().Connection().IsCameraLinkOpen());
+    EXPECT_FALSE(CameraLinkOpen());
     EXPECT_TRUE(camera.Payloads().empty());
     ASSERT_NE(Frame(), nullptr);
     EXPECT_TRUE(Frame()->isVisible());
@@ -281,7 +292,7 @@ TEST_P(CancelTest, EndsWithExitCodeOneAndStoresPortZero) {
     };
     EXPECT_EQ(Start(), Application::kExitFailure);
     EXPECT_EQ(Frame(), nullptr);
-    EXPECT_FALSE(Session().Connection().IsPortOpen());
+    EXPECT_FALSE(Camera().Snapshot().portOpen);
     app.reset();   // the end of the program
     EXPECT_EQ(sltx::settings::ReadComPort(), 0);
     // The file-type registration was made before the dialog.
@@ -367,7 +378,7 @@ TEST_F(AppTest, TlsSettingsOfTheSettingsFileReachTheOpen) {
         driver.boxes.clear();
         driver.setup = openCom2;
         ASSERT_EQ(Start(), kRunning);
-        EXPECT_EQ(Session().Connection().IsPortOpen(), c.opens);
+        EXPECT_EQ(Camera().Snapshot().portOpen, c.opens);
         if (*c.box == 0) {
             EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
         } else {
@@ -390,7 +401,7 @@ TEST_F(AppTest, PortThatDoesNotOpenShowsOneErrorAndAQuestionMark) {
     EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(driver.boxes[0].text.startsWith("ERROR - "));
     EXPECT_TRUE(camera.Payloads().empty());
-    EXPECT_EQ(Session().Values().GetValue(kProbe), g_registerTable[kProbe].defaultValue);
+    EXPECT_EQ(Doc()->GetValue(kProbe), g_registerTable[kProbe].defaultValue);
     ASSERT_NE(Frame(), nullptr);
     EXPECT_TRUE(Frame()->isVisible());
     RunIdle();
@@ -409,6 +420,7 @@ TEST_F(AppTest, DataFileOnTheCommandLineIsWrittenInsteadOfReading) {
     ASSERT_TRUE(sltx::SlDataFile::Save(file.toStdString(), fileValues).ok);
 
     ASSERT_EQ(Start({file.toStdString()}), kRunning);
+    ASSERT_TRUE(WaitForCamera(Camera()));   // the file's write was queued at the start
     EXPECT_TRUE(driver.boxes.empty());
     const auto payloads = camera.Payloads();
     ASSERT_FALSE(payloads.empty());
@@ -431,7 +443,7 @@ TEST_F(AppTest, ForeignDataFileOnTheCommandLineStartsAsWithoutAFile) {
               "File type mismatch.\nFile \"foreign.sl\" does not contain data for  SL-TX(R)700_900NCK apprication.");
     EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Warning);
     // The camera was read instead, so the panel shows the camera's values.
-    EXPECT_EQ(Session().Values().GetValue(kProbe), ProbeValue());
+    EXPECT_EQ(Doc()->GetValue(kProbe), ProbeValue());
     EXPECT_TRUE(Doc()->GetPathName().isEmpty());
 }
 
@@ -441,7 +453,7 @@ TEST_F(AppTest, EmptyDataFileOnTheCommandLineTakesItsNameAndReadsTheCamera) {
     ASSERT_EQ(Start({file.toStdString()}), kRunning);
     EXPECT_TRUE(driver.boxes.empty());
     // Nothing came from the file, so the panel shows the camera's values, not the defaults.
-    EXPECT_EQ(Session().Values().GetValue(kProbe), ProbeValue());
+    EXPECT_EQ(Doc()->GetValue(kProbe), ProbeValue());
     const auto payloads = camera.Payloads();
     EXPECT_TRUE(std::all_of(payloads.begin(), payloads.end(), IsReadPayload));
     EXPECT_EQ(Doc()->GetPathName(), QFileInfo(file).absoluteFilePath());
@@ -452,7 +464,7 @@ TEST_F(AppTest, UnreadableDataFileOnTheCommandLineEndsTheProgram) {
     EXPECT_EQ(Start({Path("missing.sl").toStdString()}), Application::kExitFailure);
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].text, Path("missing.sl") + " was not found.");
-    EXPECT_TRUE(Session().Connection().IsPortOpen());
+    EXPECT_TRUE(Camera().Snapshot().portOpen);
     app.reset();   // the end of the program closes the port: another program may open it
     CameraConnection other;
     EXPECT_TRUE(other.OpenDevice(camera.SlavePath(), 9600).Ok());
@@ -492,16 +504,19 @@ TEST_P(InterfaceMenuTest, FollowsTheExecutableName) {
     Frame()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
     QTest::keyClick(Frame(), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(WaitForCamera(Camera()));
     EXPECT_TRUE(Doc()->IsModified());
     // Ctrl+W writes to the camera and Ctrl+P opens the Command Menu, trimmed menu or not.
     camera.ClearPayloads();
     QTest::keyClick(Frame(), Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(WaitForCamera(Camera()));
     const auto written = camera.Payloads();
     EXPECT_FALSE(written.empty());
     EXPECT_TRUE(std::none_of(written.begin(), written.end(), IsReadPayload));
     QTest::keyClick(Frame(), Qt::Key_P, Qt::ControlModifier);
     ASSERT_NE(Frame()->EngineerWindows()->RegisterEditorWindow(), nullptr);
     EXPECT_TRUE(Frame()->EngineerWindows()->RegisterEditorWindow()->isVisible());
+    ASSERT_TRUE(WaitForCamera(Camera()));
     EXPECT_TRUE(driver.boxes.empty());
 }
 
@@ -560,7 +575,7 @@ TEST_F(AppTest, MismatchedFileLeavesValuesCameraAndDocumentAlone) {
         out << '\x17' << "sl-q90 data version1.00" << std::string(288, '\x01');
     }
     camera.ClearPayloads();
-    const int32_t before = Session().Values().GetValue(kProbe);
+    const int32_t before = Doc()->GetValue(kProbe);
     driver.fileDialog = [&foreign](QFileDialog& dlg) {
         dlg.selectFile(foreign);
         static_cast<QDialog&>(dlg).accept();
@@ -572,7 +587,7 @@ TEST_F(AppTest, MismatchedFileLeavesValuesCameraAndDocumentAlone) {
     EXPECT_EQ(driver.boxes[1].text,
               "File type mismatch.\nFile \"other.sl\" does not contain data for  SL-TX(R)700_900NCK apprication.");
     EXPECT_EQ(driver.boxes[1].title, " SL-TX(R)700_900NCK");
-    EXPECT_EQ(Session().Values().GetValue(kProbe), before);
+    EXPECT_EQ(Doc()->GetValue(kProbe), before);
     EXPECT_TRUE(camera.Payloads().empty());
     EXPECT_EQ(Doc()->GetPathName(), current);
     EXPECT_TRUE(Doc()->IsModified());
@@ -590,6 +605,7 @@ TEST_F(AppTest, MismatchedFileLeavesValuesCameraAndDocumentAlone) {
 TEST_F(AppTest, ExitAfterReadAsksToSaveAndCancelKeepsTheWindow) {
     ASSERT_EQ(Start(), kRunning);
     Frame()->FindMenuCommand(menu::kReadFromCamera)->trigger();
+    ASSERT_TRUE(WaitForCamera(Camera()));
     ASSERT_TRUE(Doc()->IsModified());
     driver.answers = {QMessageBox::Cancel, QMessageBox::No};
     EXPECT_FALSE(Frame()->close());
@@ -608,23 +624,24 @@ TEST_F(AppTest, ReadWithoutCameraShowsOneErrorAndLeavesTheDocument) {
     ASSERT_EQ(Start(), kRunning);
     camera.WithSimulator([](sltx::sim::CameraSimulator& s) { s.Options().silent = true; });
     Frame()->FindAccelerator(menu::kReadFromCameraKey)->trigger();
+    ASSERT_TRUE(WaitForCamera(Camera()));
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(driver.boxes[0].text.startsWith("ERROR - "));
     EXPECT_FALSE(Doc()->IsModified());
 }
 
-TEST_F(AppTest, ExchangesShowTheBusyCursorAndBoxesTheNormalOne) {
+// The busy cursor is the panel's while the camera works: the program's other
+// windows and its message boxes keep the normal one.
+TEST_F(AppTest, CameraWorkShowsTheBusyCursorOnThePanelOnly) {
     ASSERT_EQ(Start(), kRunning);
-    std::vector<Qt::CursorShape> during;
-    Session().Connection().SetTrace([&during](bool, const uint8_t*, size_t) {
-        const QCursor* c = QApplication::overrideCursor();
-        during.push_back(c ? c->shape() : Qt::ArrowCursor);
-    });
+    ControlPanel* panel = Frame()->Panel();
+    EXPECT_FALSE(panel->testAttribute(Qt::WA_SetCursor));
     Frame()->FindMenuCommand(menu::kReadFromCamera)->trigger();
-    Session().Connection().SetTrace(nullptr);
-    ASSERT_FALSE(during.empty());
-    EXPECT_TRUE(std::all_of(during.begin(), during.end(), [](Qt::CursorShape s) { return s == Qt::WaitCursor; }));
+    EXPECT_EQ(panel->cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_TRUE(WaitForCamera(Camera()));
+    EXPECT_FALSE(panel->testAttribute(Qt::WA_SetCursor));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -652,12 +669,12 @@ TEST_F(AppTest, TruncatedFileShowsUnexpectedFormatAndSendsNothing) {
         out << '\x17' << "SL-Q90 Data Version1.00" << std::string(100, '\x01');
     }
     camera.ClearPayloads();
-    const int32_t before = Session().Values().GetValue(kProbe);
+    const int32_t before = Doc()->GetValue(kProbe);
     EXPECT_EQ(Doc()->OpenDocumentFile(file), CameraDocument::OpenResult::NotLoaded);
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].text, "Unexpected file format.");
     EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(Session().Values().GetValue(kProbe), before);
+    EXPECT_EQ(Doc()->GetValue(kProbe), before);
     EXPECT_TRUE(camera.Payloads().empty());
     EXPECT_EQ(Doc()->GetTitle(), "Untitled");
 }
@@ -708,12 +725,14 @@ TEST_F(AppTest, DroppedFilesOpenOneAfterAnother) {
 
     camera.ClearPayloads();
     drop({first});
+    ASSERT_TRUE(WaitForCamera(Camera()));
     EXPECT_EQ(Doc()->GetPathName(), first);
     const auto oneFile = writes();
     EXPECT_GT(oneFile, 0);
 
     camera.ClearPayloads();
     drop({first, second});
+    ASSERT_TRUE(WaitForCamera(Camera()));
     EXPECT_EQ(Doc()->GetPathName(), second);
     // The first is the open document already: only the second is written.
     EXPECT_EQ(writes(), oneFile);
@@ -756,14 +775,14 @@ TEST_F(AppTest, FileKeysAndYesAtTheSavePrompt) {
     };
 
     // Ctrl+S saves a titled document under its name, without a dialog.
-    Session().Values().SetValue(kProbe, ProbeValue() - 1);
+    SetStored(ProbeValue() - 1);
     Doc()->SetModifiedFlag(true);
     QTest::keyClick(Frame(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(Doc()->IsModified());
     EXPECT_EQ(stored(), ProbeValue() - 1);
 
     // Ctrl+N on a modified document: Yes saves, then the document is untitled.
-    Session().Values().SetValue(kProbe, ProbeValue());
+    SetStored(ProbeValue());
     Doc()->SetModifiedFlag(true);
     driver.answers = {QMessageBox::Yes};
     QTest::keyClick(Frame(), Qt::Key_N, Qt::ControlModifier);
@@ -931,7 +950,8 @@ TEST_F(AppTest, SetupDialogShowsTheDeviceOfTheChosenComPortAndStoresTheMappingBy
     EXPECT_EQ(QString::fromStdString(sltx::settings::PortPath(1)), byId);
     EXPECT_FALSE(sltx::settings::Open()->contains("Ports/COM2"));
     EXPECT_EQ(driver.boxes.size(), 1u);
-    EXPECT_EQ(CameraConnection::DevicePathForPort(1, Session().Connection().PortResolver()), byId.toStdString());
+    EXPECT_EQ(Ask([](CameraSession& s) { return CameraConnection::DevicePathForPort(1, s.Connection().PortResolver()); }),
+              byId.toStdString());
 }
 
 // Test tries a network name on a thread: the click returns at once and the
@@ -1006,10 +1026,11 @@ TEST_F(AppTest, ComPortDeviceThatGoesAndComesBackIsReachedAgainByReadFromCamera)
     ASSERT_EQ(Start(), kRunning);
     RunIdle();
     EXPECT_EQ(Frame()->ComIndicator()->text(), "COM1");
-    EXPECT_EQ(Session().Values().GetValue(kProbe), e.defaultValue);
+    EXPECT_EQ(Doc()->GetValue(kProbe), e.defaultValue);
 
     first.reset();   // unplugged
     Frame()->FindMenuCommand(menu::kReadFromCamera)->trigger();
+    ASSERT_TRUE(WaitForCamera(Camera()));
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_TRUE(driver.boxes[0].text.startsWith("ERROR - "));
     RunIdle();
@@ -1020,8 +1041,9 @@ TEST_F(AppTest, ComPortDeviceThatGoesAndComesBackIsReachedAgainByReadFromCamera)
     std::filesystem::create_symlink(camera.SlavePath(), link);
     camera.ClearPayloads();
     Frame()->FindMenuCommand(menu::kReadFromCamera)->trigger();
+    ASSERT_TRUE(WaitForCamera(Camera()));
     EXPECT_EQ(driver.boxes.size(), 1u);
-    EXPECT_EQ(Session().Values().GetValue(kProbe), ProbeValue());
+    EXPECT_EQ(Doc()->GetValue(kProbe), ProbeValue());
     EXPECT_FALSE(camera.Payloads().empty());
     RunIdle();
     EXPECT_EQ(Frame()->ComIndicator()->text(), "COM1");
