@@ -59,7 +59,9 @@ TEST(ChannelChoice, GivesThePortAndBaudRateOrTheBoardsLibrary) {
         EXPECT_EQ(chosen.IsCameraLink(), c.cameraLink) << c.choice;
         EXPECT_EQ(chosen.ComPort(), c.port) << c.choice;
         EXPECT_EQ(chosen.BaudRate(), c.baud) << c.choice;
-        if (c.cameraLink) EXPECT_EQ(chosen.CameraLinkLibrary(), c.library) << c.choice;
+        if (c.cameraLink) {
+            EXPECT_EQ(chosen.CameraLinkLibrary(), c.library) << c.choice;
+        }
     }
 }
 
