@@ -89,19 +89,6 @@ int ConnectOne(const addrinfo& address, const Deadline& deadline, int* error) {
     return fd;
 }
 
-// A wait for the socket up to the deadline; the poll result, retried on EINTR.
-int PollUntil(int fd, short events, const Deadline& deadline, short* revents) {
-    for (;;) {
-        pollfd p{fd, events, 0};
-        const int r = poll(&p, 1, deadline.RemainingMs());
-        if (r < 0 && errno == EINTR) {
-            continue;
-        }
-        *revents = p.revents;
-        return r;
-    }
-}
-
 } // namespace
 
 std::unique_ptr<TcpStream> TcpStream::Connect(const std::string& host, uint16_t port, const Deadline& deadline,
