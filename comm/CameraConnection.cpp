@@ -117,14 +117,8 @@ Status CameraConnection::OpenDevice(const std::string& path, int32_t baud) {
     return OpenLine(path, {baud, sltx::line::kByteSize8, sltx::line::kOneStopBit, sltx::line::kNoParity});
 }
 
-sltx::ChannelOptions CameraConnection::ChannelOptionsWithTurns() {
-    sltx::ChannelOptions options = m_channelOptions;
-    options.turns = &m_turns;
-    return options;
-}
-
 Status CameraConnection::OpenLine(const std::string& path, const sltx::LineSettings& settings) {
-    sltx::ChannelOpenResult opened = sltx::OpenByteChannel(path, ChannelOptionsWithTurns());
+    sltx::ChannelOpenResult opened = sltx::OpenByteChannel(path, m_channelOptions);
     if (!opened.Opened()) {
         return Status(sltx::status::kCannotOpenPort, opened.cause);
     }
@@ -167,17 +161,10 @@ Status CameraConnection::ReopenLostLine() {
 }
 
 CameraConnection::ExchangeScope::ExchangeScope(CameraConnection& connection) : m_connection(connection) {
-    if (m_connection.m_exchangeDepth++ == 0) {
-        if (m_connection.m_exchangeListener) m_connection.m_exchangeListener(true);
-        m_result = m_connection.ReopenLostLine();
-    }
+    if (m_connection.m_exchangeDepth++ == 0) m_result = m_connection.ReopenLostLine();
 }
 
-CameraConnection::ExchangeScope::~ExchangeScope() {
-    if (--m_connection.m_exchangeDepth == 0 && m_connection.m_exchangeListener) {
-        m_connection.m_exchangeListener(false);
-    }
-}
+CameraConnection::ExchangeScope::~ExchangeScope() { --m_connection.m_exchangeDepth; }
 
 CameraLinkOpenResult CameraConnection::OpenCameraLink(const std::string& library) {
     CameraLinkOpenResult result;
@@ -187,7 +174,7 @@ CameraLinkOpenResult CameraConnection::OpenCameraLink(const std::string& library
         result.status = Status(sltx::status::kCannotOpenPort);
         return result;
     }
-    sltx::ChannelOpenResult opened = sltx::OpenCameraLinkChannel(library, ChannelOptionsWithTurns());
+    sltx::ChannelOpenResult opened = sltx::OpenCameraLinkChannel(library);
     if (!opened.Opened()) {
         result.status = Status(sltx::status::kCannotOpenPort, opened.cause);
         result.boardNotOpened = opened.failure == sltx::ChannelOpenResult::Failure::BoardNotOpened;

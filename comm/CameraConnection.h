@@ -15,7 +15,6 @@
 #include "comm/ProtocolTimeouts.h"
 #include "platform/ByteChannel.h"
 #include "platform/ChannelOpener.h"
-#include "platform/WaitTurns.h"
 
 // Control bytes of the protocol.
 namespace sltx::ctl {
@@ -82,8 +81,6 @@ public:
     using TraceSink = std::function<void(bool sent, const uint8_t* bytes, size_t count)>;
     // Maps a COM port number to a device path.
     using PortPathResolver = std::function<std::string(int32_t port)>;
-    // Told when the outermost exchange starts (true) and ends (false).
-    using ExchangeListener = std::function<void(bool busy)>;
 
     CameraConnection();
     ~CameraConnection();
@@ -147,13 +144,7 @@ public:
     void SetTimeouts(const sltx::ProtocolTimeouts& timeouts) { m_protocolTimeouts = timeouts; }
     const sltx::ProtocolTimeouts& Timeouts() const { return m_protocolTimeouts; }
     void SetTrace(TraceSink sink) { m_trace = std::move(sink); }
-    // What runs between the slices of this connection's waits (the desktop's
-    // repaints); none by default.
-    void SetWaitHost(sltx::WaitHost* host) { m_turns.SetHost(host); }
-    // The slice clock of this connection's waits (restarted by the host when a run begins).
-    sltx::WaitTurns& Turns() { return m_turns; }
-    void SetExchangeListener(ExchangeListener listener) { m_exchangeListener = std::move(listener); }
-    // What channel opens need beyond the name (the slice clock is added here).
+    // What channel opens need beyond the name (the TLS settings).
     void SetChannelOptions(const sltx::ChannelOptions& options) { m_channelOptions = options; }
 
 protected:
@@ -183,7 +174,6 @@ protected:
         CameraConnection& m_connection;
         sltx::Status m_result;
     };
-    sltx::ChannelOptions ChannelOptionsWithTurns();
     // Line-error flags since the last query; hungUp adds the I/O-error flag.
     uint32_t TakeLineErrorFlags(bool hungUp);
     void Trace(bool sent, const uint8_t* bytes, size_t count) const;
@@ -210,8 +200,6 @@ protected:
     sltx::ProtocolTimeouts m_protocolTimeouts;
     bool m_lateAckPossible = false;   // an ACK wait ended unanswered; the answer may still come
     TraceSink m_trace;
-    ExchangeListener m_exchangeListener;
-    sltx::WaitTurns m_turns;
     sltx::ChannelOptions m_channelOptions;
     std::string m_lineName;             // device name of the last successful open
     sltx::LineSettings m_lineSettings;  // and its line settings

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "platform/Deadline.h"
-#include "platform/WaitTurns.h"
 
 namespace sltx {
 
@@ -90,18 +89,6 @@ public:
     // Whether what is left in the receive queue after a failed read is
     // dropped. A grabber's serial port keeps it: it is flushed only by a purge.
     virtual bool DropsInputAfterFailedRead() const { return true; }
-
-    // The slice clock of the connection this channel serves; null waits in one piece.
-    virtual void SetWaitTurns(WaitTurns* turns) { m_turns = turns; }
-
-protected:
-    // The wait helpers of WaitTurns, or one piece without them.
-    int NextWaitMs(int remainingMs) const { return m_turns != nullptr ? m_turns->NextWaitMs(remainingMs) : remainingMs; }
-    bool GiveHostTurn() { return m_turns != nullptr && m_turns->GiveHostTurn(); }
-    WaitTurns* Turns() const { return m_turns; }
-
-private:
-    WaitTurns* m_turns = nullptr;
 };
 
 } // namespace sltx

@@ -54,8 +54,7 @@ CameraLinkChannel::~CameraLinkChannel() { m_entryPoints.close(m_serialRef); }
 
 IoResult CameraLinkChannel::Read(uint8_t* buffer, size_t count, const Deadline& deadline) {
     // Reads until count bytes are in or the time-out has passed: a library may
-    // return before its time-out with fewer bytes than asked for. The wait is
-    // cut into the host's slices; the whole call still ends at the same deadline.
+    // return before its time-out with fewer bytes than asked for.
     IoResult result;
     if (count == 0) return result;
     const uint32_t wanted32 = static_cast<uint32_t>(count);
@@ -64,10 +63,6 @@ IoResult CameraLinkChannel::Read(uint8_t* buffer, size_t count, const Deadline& 
     for (;;) {
         const uint32_t wanted = wanted32 - done;
         uint32_t moved = wanted;
-        if (GiveHostTurn()) {
-            wait = static_cast<uint32_t>(deadline.RemainingMs());
-        }
-        wait = static_cast<uint32_t>(NextWaitMs(static_cast<int>(wait)));
         m_entryPoints.read(m_serialRef, reinterpret_cast<char*>(buffer + done), &moved, wait);
         if (moved > wanted) {
             moved = wanted;

@@ -8,8 +8,7 @@
 namespace sltx {
 namespace {
 
-ChannelOpenResult Opened(std::unique_ptr<ByteChannel> channel, const ChannelOptions& options) {
-    channel->SetWaitTurns(options.turns);
+ChannelOpenResult Opened(std::unique_ptr<ByteChannel> channel) {
     ChannelOpenResult result;
     result.channel = std::move(channel);
     return result;
@@ -31,17 +30,17 @@ ChannelOpenResult OpenByteChannel(const std::string& name, const ChannelOptions&
         if (!device) {
             return NotOpened(failure.cause);
         }
-        return Opened(std::move(device), options);
+        return Opened(std::move(device));
     }
     std::string cause;
     std::unique_ptr<ByteChannel> channel = OpenNetworkChannel(name, options, cause);
     if (!channel) {
         return NotOpened(cause);
     }
-    return Opened(std::move(channel), options);
+    return Opened(std::move(channel));
 }
 
-ChannelOpenResult OpenCameraLinkChannel(const std::string& library, const ChannelOptions& options) {
+ChannelOpenResult OpenCameraLinkChannel(const std::string& library) {
     CameraLinkChannel::OpenError error = CameraLinkChannel::OpenError::None;
     std::unique_ptr<CameraLinkChannel> channel = CameraLinkChannel::Open(library, &error);
     if (!channel) {
@@ -51,7 +50,7 @@ ChannelOpenResult OpenCameraLinkChannel(const std::string& library, const Channe
         }
         return result;
     }
-    return Opened(std::move(channel), options);
+    return Opened(std::move(channel));
 }
 
 } // namespace sltx

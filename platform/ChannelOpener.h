@@ -18,8 +18,6 @@ inline constexpr uint32_t kServerConnectWaitMs = 3000;
 
 // What an open may need beyond the name.
 struct ChannelOptions {
-    // The slice clock of the connection the channel will serve (null: one piece).
-    WaitTurns* turns = nullptr;
     // rfc2217+tls:// and tcp+tls://: the CA that signed the server's
     // certificate (PEM; empty: the system's CA store), and the client
     // certificate and key for servers that demand one.
@@ -55,6 +53,6 @@ ChannelOpenResult OpenByteChannel(const std::string& name, const ChannelOptions&
 
 // The first serial port of a Camera Link frame grabber through the named
 // serial library.
-ChannelOpenResult OpenCameraLinkChannel(const std::string& library, const ChannelOptions& options = {});
+ChannelOpenResult OpenCameraLinkChannel(const std::string& library);
 
 } // namespace sltx

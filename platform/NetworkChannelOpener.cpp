@@ -46,7 +46,6 @@ std::unique_ptr<ByteChannel> OpenNetworkChannel(const std::string& name, const C
     }
     TcpStream& wire = *stream;
     auto channel = std::make_unique<Rfc2217Channel>(std::move(stream));
-    channel->SetWaitTurns(options.turns);   // the host gets its turns during the negotiation
     if (channel->AwaitNegotiation(Deadline(Rfc2217Channel::kNegotiationWaitMs))) {
         return channel;
     }

@@ -57,10 +57,6 @@ public:
     LineErrorCounts TakeLineErrors() override;
     bool HasHungUp() const override { return m_hungUp; }
     int Fd() const override { return m_stream->Fd(); }
-    void SetWaitTurns(WaitTurns* turns) override {
-        ByteChannel::SetWaitTurns(turns);
-        m_stream->SetWaitTurns(turns);
-    }
 
 private:
     // Negotiation state of one option on one side (RFC 1143 reduced to what

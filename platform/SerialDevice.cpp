@@ -226,19 +226,13 @@ IoResult SerialDevice::Write(const uint8_t* buffer, size_t count, const Deadline
             result.end = IsHangupErrno(errno) ? IoResult::End::HungUp : IoResult::End::Failed;
             return result;
         }
-        // After the host's turn look at the device again before the time
-        // left is taken: bytes that came during the turn came in time, and
-        // the turn cannot stretch the deadline.
-        if (GiveHostTurn()) {
-            continue;
-        }
         const int remaining = deadline.RemainingMs();
         if (remaining == 0) {
             result.end = IoResult::End::TimedOut;
             return result;
         }
         pollfd p{m_fd, POLLOUT, 0};
-        const int r = poll(&p, 1, NextWaitMs(remaining));
+        const int r = poll(&p, 1, remaining);
         if (r < 0 && errno != EINTR) {
             result.end = IoResult::End::Failed;
             return result;
@@ -272,19 +266,13 @@ IoResult SerialDevice::Read(uint8_t* buffer, size_t count, const Deadline& deadl
             result.end = IoResult::End::HungUp;
             return result;
         }
-        // After the host's turn look at the device again before the time
-        // left is taken: bytes that came during the turn came in time, and
-        // the turn cannot stretch the deadline.
-        if (GiveHostTurn()) {
-            continue;
-        }
         const int remaining = deadline.RemainingMs();
         if (remaining == 0) {
             result.end = IoResult::End::TimedOut;
             return result;
         }
         pollfd p{m_fd, POLLIN, 0};
-        const int r = poll(&p, 1, NextWaitMs(remaining));
+        const int r = poll(&p, 1, remaining);
         if (r < 0 && errno != EINTR) {
             result.end = IoResult::End::Failed;
             return result;
@@ -311,7 +299,6 @@ void SerialDevice::DrainOutput(const Deadline& deadline) {
         if (ioctl(m_fd, TIOCOUTQ, &queued) != 0 || queued <= 0 || deadline.Expired()) {
             return;
         }
-        GiveHostTurn();
         std::this_thread::sleep_for(kDrainPollInterval);
     }
 }

@@ -24,10 +24,6 @@ public:
     LineErrorCounts TakeLineErrors() override { return {}; }
     bool HasHungUp() const override { return m_hungUp; }
     int Fd() const override { return m_stream->Fd(); }
-    void SetWaitTurns(WaitTurns* turns) override {
-        ByteChannel::SetWaitTurns(turns);
-        m_stream->SetWaitTurns(turns);
-    }
 
 private:
     std::unique_ptr<TcpStream> m_stream;

@@ -89,21 +89,6 @@ int ConnectOne(const addrinfo& address, const Deadline& deadline, int* error) {
     return fd;
 }
 
-// One slice of a wait for the camera: at most the host's slice of what is
-// left of the deadline; the poll result, retried on EINTR.
-int PollSlice(int fd, short events, const Deadline& deadline, const WaitTurns* turns, short* revents) {
-    for (;;) {
-        pollfd p{fd, events, 0};
-        const int remaining = deadline.RemainingMs();
-        const int r = poll(&p, 1, turns != nullptr ? turns->NextWaitMs(remaining) : remaining);
-        if (r < 0 && errno == EINTR) {
-            continue;
-        }
-        *revents = p.revents;
-        return r;
-    }
-}
-
 } // namespace
 
 std::unique_ptr<TcpStream> TcpStream::Connect(const std::string& host, uint16_t port, const Deadline& deadline,
@@ -171,18 +156,13 @@ IoResult TcpStream::Send(const uint8_t* buffer, size_t count, const Deadline& de
             result.end = EndFor(errno);
             return result;
         }
-        // After the host's turn look at the socket again before the time left
-        // is taken, as the serial device does: the turn cannot stretch the deadline.
-        if (m_turns != nullptr && m_turns->GiveHostTurn()) {
-            continue;
-        }
         if (deadline.Expired()) {
             result.end = IoResult::End::TimedOut;
             return result;
         }
         short revents = 0;
         const short events = SendEvents();
-        if (PollSlice(m_fd, events, deadline, m_turns, &revents) < 0) {
+        if (PollUntil(m_fd, events, deadline, &revents) < 0) {
             result.end = IoResult::End::Failed;
             return result;
         }
@@ -218,20 +198,17 @@ IoResult TcpStream::ReceiveSome(uint8_t* buffer, size_t most, const Deadline& de
             result.end = EndFor(errno);
             return result;
         }
-        if (m_turns != nullptr && m_turns->GiveHostTurn()) {
-            continue;
-        }
         if (deadline.Expired()) {
             result.end = IoResult::End::TimedOut;
             return result;
         }
         short revents = 0;
-        if (PollSlice(m_fd, ReceiveEvents(), deadline, m_turns, &revents) < 0) {
+        if (PollUntil(m_fd, ReceiveEvents(), deadline, &revents) < 0) {
             result.end = IoResult::End::Failed;
             return result;
         }
-        // Readable, closed, failed or the slice ended: the next recv and the
-        // deadline tell which.
+        // Readable, closed, failed or the deadline passed: the next recv and
+        // the deadline tell which.
     }
 }
 

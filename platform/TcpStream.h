@@ -59,9 +59,6 @@ public:
 
     int Fd() const { return m_fd; }
 
-    // The slice clock of the connection this stream serves; null waits in one piece.
-    void SetWaitTurns(WaitTurns* turns) { m_turns = turns; }
-
 private:
     explicit TcpStream(int fd) : m_fd(fd) {}
     // send and recv, or their TLS counterparts; the socket convention.
@@ -72,7 +69,6 @@ private:
     short ReceiveEvents() const { return m_tls ? m_tls->WaitEvents() : POLLIN; }
 
     int m_fd = -1;
-    WaitTurns* m_turns = nullptr;
     std::unique_ptr<TlsSession> m_tls;
     bool m_receivedAny = false;
     bool m_serverSpokeTls = false;

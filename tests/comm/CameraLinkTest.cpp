@@ -120,40 +120,6 @@ TEST_F(CameraLinkFake, SilentLibraryIsWaitedOutWithoutSpinningAndStoresTimeOut) 
     EXPECT_LE(fake.readCalls(), 60u);   // short sleeps between empty answers
 }
 
-// A host that takes turns while the camera is waited for.
-class TurnTakingHost : public sltx::WaitHost {
-public:
-    int WaitSliceMs() const override { return 10; }
-    void WhileWaiting() override { ++turns; }
-    int turns = 0;
-};
-
-TEST_F(CameraLinkFake, ReadsAreAskedForInSlicesWithTheHostsTurnsBetweenAndKeepTheirDeadline) {
-    TurnTakingHost host;
-    comm.SetWaitHost(&host);
-    fake.feed("ab", 2, 150);
-    uint8_t buffer[2] = {};
-    auto start = Clock::now();
-    const sltx::Result<int32_t> read = comm.ReadBytes(buffer, 2, 400);
-    EXPECT_EQ(read.value, 2);
-    EXPECT_GE(MsSince(start), 145);
-    EXPECT_LE(fake.firstTimeout(), 10u);
-    EXPECT_GE(host.turns, 5);
-    EXPECT_EQ(read.Code(), 0);
-
-    host.turns = 0;
-    uint8_t byte = 0;
-    start = Clock::now();
-    const sltx::Result<int32_t> silent = comm.ReadBytes(&byte, 1, 200);
-    EXPECT_EQ(silent.value, 0);
-    const long long took = MsSince(start);
-    EXPECT_GE(took, 200);
-    EXPECT_LT(took, 300);
-    EXPECT_GE(host.turns, 8);
-    EXPECT_EQ(silent.Code(), 5);
-    comm.SetWaitHost(nullptr);
-}
-
 TEST_F(CameraLinkFake, ReportedCountsAreClampedToTheRequest) {
     fake.overReport(1);
     fake.feed("abcdef", 6, 0);
