@@ -14,6 +14,7 @@
 
 #include "camera/RegisterValues.h"
 #include "camera/SlDataFile.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using sltx::SlDataFile;
@@ -24,11 +25,9 @@ namespace {
 class SlDataFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/sltx-slfile-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_TRUE(temp_.Made());
+        dir_ = temp_.Path();
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -47,6 +46,7 @@ protected:
         return v;
     }
 
+    sltx::test::TempDir temp_{"sltx-slfile"};
     fs::path dir_;
 };
 

@@ -15,6 +15,7 @@
 
 #include "camera/SlDataFile.h"
 #include "sim/Ser2netProcess.h"
+#include "support/TempDir.h"
 #include "support/ChildProcess.h"
 #include "support/SimulatedCamera.h"
 
@@ -42,9 +43,8 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 class FleetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/sltx-fleet-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_TRUE(temp_.Made());
+        dir_ = temp_.Path();
         sltx::sim::SimOptions b;
         b.model = "SL-TXR900NCK";
         b.serial = "7654321";
@@ -57,7 +57,6 @@ protected:
             ASSERT_TRUE(cameras_.back()->IsRunning()) << cameras_.back()->Error();
         }
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     SimulatedCamera& A() { return *cameras_[0]; }
     SimulatedCamera& B() { return *cameras_[1]; }
@@ -86,6 +85,7 @@ protected:
         return sltx::test::RunProgram(SLTXCTL_PATH, std::move(args), {"SLTXCTL_TIMEOUT_DIVISOR=10"}, dir_);
     }
 
+    sltx::test::TempDir temp_{"sltx-fleet-test"};
     fs::path dir_;
     std::vector<std::unique_ptr<SimulatedCamera>> cameras_;
     int inventories_ = 0;

@@ -23,6 +23,7 @@
 #include "camera/SlDataFile.h"
 #include "sim/Ser2netProcess.h"
 #include "sim/TlsCertificates.h"
+#include "support/TempDir.h"
 #include "support/ChildProcess.h"
 #include "support/SimulatedCamera.h"
 
@@ -51,16 +52,15 @@ speed_t LineSpeedOf(const std::string& device) {
 class SltxctlRemoteTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/sltxctl-remote-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
+        ASSERT_TRUE(temp_.Made());
+        m_dir = temp_.Path();
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     RunResult Run(std::vector<std::string> args, std::vector<std::string> env = {}) {
         return sltx::test::RunProgram(SLTXCTL_PATH, std::move(args), std::move(env), m_dir);
     }
 
+    sltx::test::TempDir temp_{"sltxctl-remote"};
     fs::path m_dir;
 };
 

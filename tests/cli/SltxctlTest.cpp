@@ -2,6 +2,7 @@
 // pseudo-terminal, with its exit status, standard output and error checked.
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
 #include "support/ChildProcess.h"
 
 #include <fcntl.h>
@@ -49,11 +50,9 @@ public:
 class SltxctlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/sltxctl-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_TRUE(temp_.Made());
+        dir_ = temp_.Path();
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // Runs sltxctl with time-outs divided by 100, so a silent camera costs milliseconds.
     // stdinPath: a file for standard input (else /dev/null).
@@ -67,6 +66,7 @@ protected:
     }
     std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
 
+    sltx::test::TempDir temp_{"sltxctl-test"};
     fs::path dir_;
 };
 

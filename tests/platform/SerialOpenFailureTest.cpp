@@ -16,6 +16,7 @@
 #include "platform/PortAccess.h"
 #include "platform/SerialDevice.h"
 #include "platform/SerialOpenFailure.h"
+#include "support/TempDir.h"
 
 namespace sltx {
 namespace {
@@ -66,11 +67,10 @@ TEST(SerialOpenFailure, CauseNamesThePathTheReasonAndWhatToDo) {
 class SerialOpenOnFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/sltx-open-failure-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_TRUE(temp_.Made());
+        dir_ = temp_.Path().string();
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    sltx::test::TempDir temp_{"sltx-open-failure"};
     std::string dir_;
 };
 
